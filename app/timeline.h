@@ -1,0 +1,5 @@
+// Registration of the show's scenes on the music timeline.
+#pragma once
+
+// Constructs the scenes in timeline order and hands each to orbAddEffect.
+void registerTimeline();

@@ -1,0 +1,111 @@
+// Orbisane: the engine the show runs on. Window, OpenGL context, music, clocks,
+// data archive, textures and the effect schedule, as the show sees them.
+// Built on SDL2 (window, context, audio), PhysicsFS (archive), SDL2_image
+// (pictures), libopenmpt (music) and FFTW (spectrum).
+//
+// Units: music position in ms (int), engine time and frame time in s (float).
+// Textures: the picture's top row lies at v = 0; coordinates outside 0..1 repeat.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/orbisane_classes.h"
+
+// ---------------------------------------------------------------------------
+// >>runtime: the C functions the show calls
+// ---------------------------------------------------------------------------
+
+// Opens window and GL context (current on this thread) and reads the archive.
+// A missing or unreadable archive prints a message naming the path and exits 1.
+// Anything else that goes wrong throws a `const char*`.
+void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool sound,
+               bool alwaysOnTop, bool secondWindowFlag, int fsaaSamples, int aspectRatio,
+               const char* archive);
+
+void* orbGetHWND();  // the show window (an SDL_Window*), owner of message boxes
+void* orbGetHDC();   // what platformSwapBuffers() takes
+
+void orbAddFont(int cellWidth, int cellHeight, const char* imageName);
+void orbAddRenderToTexture(int width, int height, const char* name);
+void orbUploadTextures();  // every archive image becomes a GL texture
+VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName);  // throws if unknown
+
+void orbAddEffect(unsigned long start, unsigned long end, int layer, const char* label,
+                  VELMORA_ORBISANE::Base* effect);
+void orbInitEffects();  // init(start, end) of each effect once
+
+void orbInitTimer();
+void orbUpdateTimer();
+float orbGetTime();       // s since orbInitTimer
+float orbGetDeltaTime();  // s between the last two orbUpdateTimer calls
+
+void orbPlaySong(int songNumber);  // 1 is the only song
+int orbGetModulePosition();        // ms, the position the listener hears now
+// Fills `count` (512 or 1024) non-negative magnitudes of the song's spectrum in a
+// window ending at the current music position; a pure function of the position.
+void orbGetSpectrum(float* buffer, int count);
+void orbSetVolume(float volume);  // 0..1
+
+// Updates the time of, and draws, each effect whose window holds the music
+// position, highest layer number first.
+void orbRun();
+
+void orbPerspective2D(float w, float h);  // x 0..w, y 0..h, (0,0) bottom left
+void orbPerspective3D();                  // the show's perspective at the chosen aspect
+void orbResetViewport();
+int orbGetWindowWidth();
+int orbGetWindowHeight();
+
+void orbMsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void orbSetGamma(int gamma);
+void orbShutDown();  // harmless when orbInitEx never ran
+
+// ---------------------------------------------------------------------------
+// >>native: what the Linux build adds (headless modes, capture, tests)
+// ---------------------------------------------------------------------------
+
+struct OrbOptions {
+    // Headless: SDL's offscreen video driver (EGL), no window, no audio device,
+    // and the clocks are driven by orbSetManualClock instead of real time.
+    bool headless = false;
+    bool vsync = true;           // live only
+    int audioOffsetMs = 0;       // live only: visuals shifted against the sound
+    int startMs = 0;             // live only: music begins at this position
+    std::string windowTitle = "Lumivarre";
+    // PNG bytes of the window icon (the dialog's icon 113); empty for none.
+    std::string iconPng;
+};
+
+// Call before orbInitEx; the defaults are a live show.
+void orbConfigure(const OrbOptions& options);
+const OrbOptions& orbGetOptions();
+
+// Headless clock: the next frame shows music position `positionMs`, engine
+// time `timeS` and frame time `deltaS`. orbUpdateTimer does not move it.
+void orbSetManualClock(int positionMs, float timeS, float deltaS);
+
+// The whole song rendered offline (stereo interleaved float, 48000 Hz), the
+// same samples the live show plays. Valid after orbInitEx.
+const float* orbGetSongPcm(int64_t* frames);
+constexpr int kOrbSampleRate = 48000;
+
+// Log capture for tests: every orbMsg line goes to the sink instead of stderr
+// while one is set. Pass nullptr to restore stderr.
+void orbSetLogSink(std::function<void(const std::string&)> sink);
+
+// Empties the effect schedule, deleting the effects (the engine owns what was
+// registered; orbShutDown deletes them too). For tests and bench runs.
+void orbClearEffects();
+
+// The effect schedule as registered, in registration order (bench reports).
+struct OrbEffectInfo {
+    unsigned long start;
+    unsigned long end;
+    int layer;
+    const char* label;
+    VELMORA_ORBISANE::Base* effect;
+};
+int orbGetEffectCount();
+const OrbEffectInfo& orbGetEffectInfo(int index);

@@ -1,0 +1,115 @@
+// Orbisane's math, curve, texture and effect classes. No GL or SDL in here,
+// so the toolkit and its tests use them without a context.
+// Angles are radians; a Matrix is a 3x3 rotation.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace VELMORA_ORBISANE {
+
+class Matrix;
+
+// Three contiguous floats: a Vector's address goes to glVertex3fv / glColor3fv.
+class Vector {
+public:
+    float x, y, z;
+
+    Vector() : x(0), y(0), z(0) {}
+    Vector(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    Vector(const Vector&) = default;
+    Vector& operator=(const Vector&) = default;
+
+    Vector operator+(const Vector& v) const { return Vector(x + v.x, y + v.y, z + v.z); }
+    Vector operator-(const Vector& v) const { return Vector(x - v.x, y - v.y, z - v.z); }
+    Vector operator*(float f) const { return Vector(x * f, y * f, z * f); }
+    Vector operator/(float f) const { return Vector(x / f, y / f, z / f); }
+    Vector operator*(const Matrix& m) const;  // this vector rotated by m
+    Vector operator+=(const Vector& v) { x += v.x; y += v.y; z += v.z; return *this; }
+    Vector operator*=(float f) { x *= f; y *= f; z *= f; return *this; }
+
+    float length() const;
+    // Scales this vector to length 1 and returns a copy. A zero vector stays
+    // zero, so no NaN ever leaves here.
+    Vector normalize();
+    float dotProduct(const Vector& v) const { return x * v.x + y * v.y + z * v.z; }
+    Vector crossProduct(const Vector& v) const {  // this x v
+        return Vector(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x);
+    }
+};
+static_assert(sizeof(Vector) == 3 * sizeof(float), "Vector must be three packed floats");
+
+class Matrix {
+public:
+    float m[3][3];  // m[row][column]; a vector v rotates as v' = M v
+
+    Matrix();  // identity
+    Matrix& operator=(const Matrix&) = default;
+    // Rotation about x by ax, then y by ay, then z by az (M = Rz Ry Rx).
+    Matrix makeRotation(float ax, float ay, float az);
+};
+
+// Smooth curve through its keys in order (Catmull-Rom, ends clamped):
+// t = 0 at the first key, 1 at the last.
+class Spline {
+public:
+    Spline();
+    ~Spline();
+    void addpoint(const Vector& v);
+    Vector getValue(float t) const;
+    int getPointCount() const { return static_cast<int>(keys.size()); }
+
+private:
+    std::vector<Vector> keys;
+};
+
+class CubicBezierCurve {
+public:
+    CubicBezierCurve();
+    ~CubicBezierCurve();
+    void set(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3);
+    Vector getValue(float t) const;
+
+private:
+    Vector p[4];
+};
+
+// An archive image uploaded as a GL texture (linear filtering, repeat wrap).
+class Texture {
+public:
+    Texture(unsigned id, int width, int height, std::vector<uint32_t> pixels)
+        : id(id), width(width), height(height), pixels(std::move(pixels)) {}
+    unsigned getID() const { return id; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    // width x height words, top row first; red in bits 16-23, green 8-15, blue 0-7,
+    // alpha 24-31.
+    const uint32_t* getImgData() const { return pixels.data(); }
+
+private:
+    unsigned id;
+    int width, height;
+    std::vector<uint32_t> pixels;
+};
+
+// A timed effect object on the music timeline. time is the music position in
+// ms at the last update; progress p = (time - start) / (end - start).
+class Base {
+public:
+    Base() = default;
+    virtual ~Base() = default;
+    virtual bool init(unsigned long s, unsigned long e) {
+        start = static_cast<uint32_t>(s);
+        end = static_cast<uint32_t>(e);
+        return true;
+    }
+    virtual void update(float t) { time = t; }
+    virtual void draw() = 0;
+    virtual void release() {}
+
+    float time = 0.0f;
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
+
+}  // namespace VELMORA_ORBISANE

@@ -1,0 +1,70 @@
+// Platform layer: the small set of window-system services the show needs
+// (message pump, message boxes, GL entry-point lookup, buffer swap), on SDL2.
+// Everything here also works headless: boxes go to stderr, the pump reports
+// SIGINT/SIGTERM as a quit message.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// >>messages: one window message per main-loop pass
+// ---------------------------------------------------------------------------
+
+enum class PlatformMessageKind {
+    Quit,     // window closed, SIGINT, SIGTERM
+    KeyDown,  // `key` holds the key code (kPlatformKeyEscape for Escape)
+    KeyUp,
+    Other,    // anything else the window receives (expose, focus, ...)
+};
+
+constexpr int kPlatformKeyEscape = 0x1B;
+
+struct PlatformMessage {
+    PlatformMessageKind kind = PlatformMessageKind::Other;
+    int key = 0;
+    intptr_t wParam = 0;  // the value a normal end returns as the exit code
+};
+
+// Takes one message without waiting; false when the queue is empty.
+bool platformPeekMessage(PlatformMessage& message);
+void platformTranslateMessage(const PlatformMessage& message);
+void platformDispatchMessage(const PlatformMessage& message);
+// Installs SIGINT/SIGTERM handlers that post a Quit message.
+void platformInstallSignalHandlers();
+// True once SIGINT or SIGTERM arrived (also for loops that do not pump).
+bool platformInterrupted();
+
+// ---------------------------------------------------------------------------
+// >>boxes: modal message boxes
+// ---------------------------------------------------------------------------
+
+constexpr unsigned kBoxOk = 0x0;
+constexpr unsigned kBoxIconError = 0x10;
+constexpr unsigned kBoxIconWarning = 0x30;
+constexpr unsigned kBoxTopmost = 0x40000;
+
+// Shows a modal box (OK only) owned by `owner` (an SDL_Window* or null) and
+// always writes "caption: text" to stderr. Never blocks when headless or when no
+// display is available. Returns when the user dismissed it.
+void platformMessageBox(void* owner, const char* text, const char* caption, unsigned style);
+
+struct PlatformBoxRecord {
+    std::string text;
+    std::string caption;
+    unsigned style;
+};
+// Tests: every box is passed to the observer (and not shown) while one is set.
+void platformSetBoxObserver(std::function<void(const PlatformBoxRecord&)> observer);
+// When true, boxes are only written to stderr (headless modes).
+void platformSetBoxesToStderrOnly(bool onlyStderr);
+
+// ---------------------------------------------------------------------------
+// >>gl: entry points and presentation
+// ---------------------------------------------------------------------------
+
+void* platformGetProcAddress(const char* name);  // null when the driver lacks it
+void platformSwapBuffers(void* hdc);
+// True when a display server can be reached (X11 or Wayland).
+bool platformHasDisplay();

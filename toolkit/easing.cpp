@@ -1,0 +1,54 @@
+// Easing functions and the process-wide random generator.
+#include "toolkit/easing.h"
+
+#include <cmath>
+
+using VELMORA_ORBISANE::Vector;
+
+namespace {
+uint32_t g_randomState = 1;  // the generator's whole state, 1 at process start
+}
+
+float linearRamp(float t, float start, float end) {
+    if (t <= start) return 0.0f;
+    if (t >= end) return 1.0f;
+    return (t - start) / (end - start);
+}
+
+float cosineEase(float t, float start, float end) {
+    if (t <= start) return 0.0f;
+    if (t >= end) return 1.0f;
+    // The constant is the float 1.5707963 as the show has always used it.
+    const float v = 1.0f - std::cos(linearRamp(t, start, end) * 1.5707963f);
+    return v < 0.001f ? 0.0f : v;
+}
+
+float sinePulse(float t, float start, float end, float gain) {
+    if (!(t > start && t < end)) return 0.0f;
+    float v = std::sin((t - start) / (end - start) * 3.141592f) * gain;
+    if (v < 0.0f) v = 0.0f;
+    if (v > 1.0f) v = 1.0f;
+    return v;
+}
+
+Vector sphericalVector(float radius, float theta, float phi) {
+    return Vector(radius * std::sin(theta) * std::cos(phi),
+                  radius * std::sin(theta) * std::sin(phi),
+                  radius * std::cos(theta));
+}
+
+void randomSeed(uint32_t seed) { g_randomState = seed; }
+
+int randomInt() {
+    g_randomState = g_randomState * 214013u + 2531011u;
+    return static_cast<int>((g_randomState >> 16) & 0x7FFFu);
+}
+
+float random01() { return static_cast<float>(randomInt() % 10000) * 0.0001f; }
+
+Vector randomVector() {
+    const float first = random01();
+    const float second = random01();
+    const float third = random01();
+    return Vector(third - 0.5f, second - 0.5f, first - 0.5f);
+}
