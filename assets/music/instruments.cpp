@@ -28,7 +28,9 @@ xm::Instrument make(const char* name, const synth::Wave& w, uint8_t panning = 12
 
 Kit addInstruments(score::Score& s) {
     Kit k{};
-    k.kick = s.addInstrument(make("kick", synth::kick({})));
+    synth::Kick kick;
+    kick.drive = 2.6;
+    k.kick = s.addInstrument(make("kick", synth::kick(kick)));
     k.snare = s.addInstrument(make("snare", synth::snare({})));
     k.clap = s.addInstrument(make("clap", synth::clap({}), 120));
     k.hat = s.addInstrument(make("hat", synth::metal({0.028, 0.16, 0.55, 7000, 1.0, 0.0005, 3}), 150));

@@ -256,9 +256,13 @@ public:
     void accent(double ms) {
         const long t = msToTick(ms);
         const Chord& c = chordAtTick(t);
-        s_.note(kCrash, t, 60, k_.crash, 64, true);
-        s_.note(kBoom, t, 60, k_.boom, 64, true);
-        for (int v = 0; v < 3; ++v) s_.note(kStab0 + v, t, c.voicing[v + 1] + 12, k_.stab, 60, true);
+        s_.note(kCrash, t, 60, k_.crash, 56, true);
+        s_.note(kBoom, t, 60, k_.boom, 34, true);
+        for (int v = 0; v < 3; ++v) {
+            int n = c.voicing[v + 1] + 12;
+            if (n > 78) n -= 12;  // keep the brass out of its shrill top
+            s_.note(kStab0 + v, t, n, k_.stab, 42, true);
+        }
         // The chord change comes with the hit, and nothing else starts close
         // to it, so the hit is the onset the ear (and the pictures) follow.
         s_.anticipate(t, msToTick(120), msToTick(300),
@@ -296,6 +300,17 @@ const std::vector<double>& accentTimes() {
 std::vector<int> compose(score::Score& s) {
     const Kit k = addInstruments(s);
     Composer c(s, k);
+
+    // The mix: sustained parts carry the loudness, drums stay below the hits.
+    const std::pair<int, double> mix[] = {
+        {kKick, 0.62}, {kSnare, 0.8}, {kHat, 0.9}, {kBass, 1.45}, {kPad0, 1.7}, {kPad1, 1.7},
+        {kPad2, 1.7}, {kPad3, 1.7}, {kPiano0, 1.35}, {kPiano1, 1.35}, {kPiano2, 1.35}, {kPiano3, 1.35},
+        {kLead, 1.25}, {kLeadEcho, 1.25}, {kArp, 1.2}, {kArpEcho, 1.2},
+        {kCrash, 0.56}, {kBoom, 0.6}, {kStab0, 0.68}, {kStab1, 0.68}, {kStab2, 0.68}};
+    // Headroom: the loudest moments (the accents) stay below -1.5 dBFS.
+    const double master = 0.84;
+    for (int ch = 0; ch < kChannels; ++ch) s.setChannelGain(ch, master);
+    for (const auto& [channel, gain] : mix) s.setChannelGain(channel, gain * master);
 
     // Harmony of the whole song.
     const std::array<const std::array<const char*, 8>*, 14> plan = {
@@ -411,7 +426,7 @@ std::vector<int> compose(score::Score& s) {
             s.note(kPiano0 + v, t, d.voicing[v] + 12, k.piano, 30, true);
         }
         for (int v = 0; v < 3; ++v) s.note(kStab0 + v, t, d.voicing[v + 1] + 12, k.stab, 50, true);
-        const long release = t + msToTick(600);
+        const long release = t + step(5);
         for (int ch : {int(kBass), int(kPad0), int(kPad1), int(kPad2), int(kPad3),
                        int(kPiano0), int(kPiano1), int(kPiano2), int(kPiano3)})
             s.off(ch, release);

@@ -37,14 +37,21 @@ int Score::addInstrument(xm::Instrument ins) {
     return static_cast<int>(instruments_.size());
 }
 
+void Score::setChannelGain(int channel, double gain) {
+    if (channel < 0 || channel >= channels_ || !(gain >= 0)) throw std::runtime_error("bad channel gain");
+    gains_[channel] = gain;
+}
+
 void Score::note(int channel, long tick, int midi, int instrument, int volume, bool pinned) {
     if (channel < 0 || channel >= channels_) throw std::runtime_error("note on a missing channel");
+    volume = static_cast<int>(std::lround(volume * gains_[channel]));
     if (tick < 0) throw std::runtime_error("note before the start of the song");
     if (midi != kOff && (midi < 12 || midi > 107)) throw std::runtime_error("note outside the playable range");
     events_.push_back({tick, channel, midi, instrument, std::clamp(volume, 0, 64), pinned});
 }
 
-void Score::off(int channel, long tick) { note(channel, tick, kOff, 0, 0); }
+// Releases sit on row starts: players treat a delayed key-off inconsistently.
+void Score::off(int channel, long tick) { note(channel, tick - tick % kTicksPerRow, kOff, 0, 0); }
 
 void Score::drums(int channel, long barTick, const std::string& pattern, int instrument, int midi,
                   int volume, int swing) {

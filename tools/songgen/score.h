@@ -39,6 +39,8 @@ public:
     explicit Score(int channels) : channels_(channels) {}
 
     int addInstrument(xm::Instrument ins);  // returns its 1-based number
+    // The mixer: every later note volume in the channel is scaled by `gain`.
+    void setChannelGain(int channel, double gain);
     int channels() const { return channels_; }
 
     void note(int channel, long tick, int midi, int instrument, int volume, bool pinned = false);
@@ -71,6 +73,7 @@ private:
     int channels_;
     std::vector<xm::Instrument> instruments_;
     std::vector<Event> events_;
+    std::vector<double> gains_ = std::vector<double>(32, 1.0);
 };
 
 }  // namespace score

@@ -2,9 +2,16 @@
 // show does, and writes the sound as a 32-bit float WAV file, so that the
 // song can be measured (loudness, spectrum, onsets) with ordinary tools.
 //
-// Usage: songrender INPUT.xm OUTPUT.wav
+// Usage: songrender INPUT.xm OUTPUT.wav [ACCENT_MS...]
+// With accent times it also prints, per accent, where the strongest onset
+// within 100 ms lies, and a level report per 16 s section.
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <cstdlib>
+
+#include "analysis.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -12,8 +19,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: songrender INPUT.xm OUTPUT.wav\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: songrender INPUT.xm OUTPUT.wav [ACCENT_MS...]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -37,6 +44,26 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "songrender: %s\n", e.what());
         return 1;
+    }
+    const songcheck::Levels l = songcheck::measure(pcm.data(), pcm.size() / 2);
+    std::printf("peak %.2f dBFS, sound until %.0f ms (-50 dB), first 100 ms at %.1f dB\n",
+                20 * std::log10(l.peak), songcheck::lastAboveDb(l, -50), songcheck::rmsDb(l, 0, 100));
+    for (int s = 0; s * 16000 < pcm.size() / 2 * 1000.0 / 48000; ++s) {
+        double sectionPeak = 0;
+        for (size_t i = songcheck::frameAt(l, s * 16000.0); i < songcheck::frameAt(l, (s + 1) * 16000.0); ++i)
+            sectionPeak = std::max(sectionPeak, static_cast<double>(std::max(std::fabs(pcm[2 * i]), std::fabs(pcm[2 * i + 1]))));
+        std::printf("section %2d  %3d s  rms %6.1f dB  peak %6.1f dB\n", s, s * 16,
+                    songcheck::rmsDb(l, s * 16000.0, (s + 1) * 16000.0), 20 * std::log10(sectionPeak + 1e-12));
+    }
+    for (int i = 3; i < argc; ++i) {
+        const double ms = std::atof(argv[i]);
+        double hit = 0, other = 0;
+        const double at = songcheck::strongestOnset(l, ms, 100, &hit);
+        // The strongest onset elsewhere in the window, for the margin.
+        for (double t = ms - 100; t <= ms + 100; t += 1)
+            if (std::fabs(t - at) > 25) other = std::max(other, songcheck::onsetStrength(l, t));
+        std::printf("accent %8.0f  onset at %+5.0f ms  margin %5.1f dB\n", ms, at - ms,
+                    10 * std::log10(hit / (other + 1e-20)));
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
