@@ -229,8 +229,10 @@ void orbShutDown() {
     if (e.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     e.sdlVideo = false;
     archiveClose();
-    e.songPcm.clear();
-    e.songPcm.shrink_to_fit();
+    e.songPcm.reset();
+    e.songCapacity = 0;
+    e.songRendered.store(0);
+    e.songDone.store(false);
     e.songFrames = 0;
     e.width = e.height = 0;
     e.timerStarted = false;

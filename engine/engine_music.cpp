@@ -14,6 +14,7 @@
 #include <cmath>
 #include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/engine_state.h"
 
@@ -38,10 +39,13 @@ void audioCallback(void*, Uint8* stream, int length) {
         e.playback.anyCallback = true;
     }
     const float volume = e.playback.volume.load(std::memory_order_relaxed);
-    const float* pcm = e.songPcm.data();
+    const float* pcm = e.songPcm.get();
+    // Never waits: frames the worker has not reached yet (it runs far ahead of
+    // real time) play as silence.
+    const int64_t ready = e.songRendered.load(std::memory_order_acquire);
     for (int i = 0; i < frames; ++i) {
         const int64_t f = first + i;
-        if (f >= 0 && f < e.songFrames) {
+        if (f >= 0 && f < ready) {
             out[2 * i] = pcm[2 * f] * volume;
             out[2 * i + 1] = pcm[2 * f + 1] * volume;
         } else {
@@ -81,36 +85,84 @@ int64_t heardFrame() {
     return heard;
 }
 
+void renderSong(openmpt::module* module) {
+    EngineState& e = engine();
+    std::unique_ptr<openmpt::module> owned(module);
+    const int64_t chunk = 4096;
+    int64_t frames = 0;
+    try {
+        while (!e.songCancel.load(std::memory_order_relaxed) && frames < e.songCapacity) {
+            const int64_t want = std::min(chunk, e.songCapacity - frames);
+            const size_t got = module->read_interleaved_stereo(kOrbSampleRate, static_cast<size_t>(want),
+                                                               e.songPcm.get() + frames * 2);
+            if (got == 0) break;
+            frames += static_cast<int64_t>(got);
+            {
+                std::lock_guard<std::mutex> lock(e.songMutex);
+                e.songRendered.store(frames, std::memory_order_release);
+            }
+            e.songProgress.notify_all();
+        }
+        float probe[2];
+        if (frames >= e.songCapacity && module->read_interleaved_stereo(kOrbSampleRate, 1, probe) != 0)
+            e.songProblem = "runs longer than its stated length; cut there";
+    } catch (const std::exception& error) {
+        e.songProblem = std::string("stopped rendering: ") + error.what();
+    }
+    {
+        std::lock_guard<std::mutex> lock(e.songMutex);
+        e.songFrames = frames;
+        e.songDone.store(true, std::memory_order_release);
+    }
+    e.songProgress.notify_all();
+}
+
 }  // namespace
 
 void musicLoad() {
     EngineState& e = engine();
     const std::vector<uint8_t> bytes = archiveRead(kSongEntry);
     std::ostringstream quiet;  // libopenmpt's chatter stays out of the show's log
+    std::unique_ptr<openmpt::module> module;
     try {
-        openmpt::module module(bytes, quiet);
-        module.set_repeat_count(0);
-        const double seconds = std::min(module.get_duration_seconds(), kLongestSongS);
-        std::vector<float> pcm;
-        pcm.reserve(static_cast<size_t>((seconds + 1.0) * kOrbSampleRate) * 2);
-        const size_t chunk = 4096;
-        const size_t limit = static_cast<size_t>(kLongestSongS * kOrbSampleRate);
-        size_t frames = 0;
-        for (;;) {
-            pcm.resize((frames + chunk) * 2);
-            const size_t got = module.read_interleaved_stereo(kOrbSampleRate, chunk, pcm.data() + frames * 2);
-            frames += got;
-            if (got == 0 || frames >= limit) break;
-        }
-        pcm.resize(frames * 2);
-        if (frames >= limit) orbMsg("Orbisane: \"%s\" runs past %.0f s; cut there\n", kSongEntry, kLongestSongS);
-        e.songPcm = std::move(pcm);
-        e.songFrames = static_cast<int64_t>(frames);
+        module = std::make_unique<openmpt::module>(bytes, quiet);
+        module->set_repeat_count(0);
     } catch (const openmpt::exception& error) {
         throwText("data.pak: module \"%s\" does not decode: %s", kSongEntry, error.what());
     }
+    // The stated length plus a little: the render stops at the song's real end.
+    const double seconds = std::min(module->get_duration_seconds() + 2.0, kLongestSongS);
+    e.songCapacity = static_cast<int64_t>(seconds * kOrbSampleRate);
+    e.songPcm.reset(new float[static_cast<size_t>(e.songCapacity) * 2]);
+    e.songRendered.store(0);
+    e.songDone.store(false);
+    e.songCancel.store(false);
+    e.songFrames = 0;
+    e.songProblem.clear();
+    // Rendering takes about a second for the whole show; it runs beside the
+    // rest of start-up (window, textures, shaders, scene geometry).
+    e.songWorker = std::thread(renderSong, module.release());
     e.playStartFrame = static_cast<int64_t>(std::max(0, e.options.startMs)) * (kOrbSampleRate / 1000);
     e.lastHeardFrame = e.playStartFrame;
+}
+
+int64_t musicFramesAvailable(int64_t upTo) {
+    EngineState& e = engine();
+    if (!e.songPcm) return 0;
+    if (!e.songDone.load(std::memory_order_acquire) && e.songRendered.load(std::memory_order_acquire) < upTo) {
+        std::unique_lock<std::mutex> lock(e.songMutex);
+        e.songProgress.wait(lock, [&] {
+            return e.songDone.load(std::memory_order_acquire) || e.songRendered.load(std::memory_order_acquire) >= upTo;
+        });
+    }
+    if (e.songDone.load(std::memory_order_acquire)) {
+        if (!e.songProblem.empty()) {
+            orbMsg("Orbisane: \"%s\" %s\n", kSongEntry, e.songProblem.c_str());
+            e.songProblem.clear();
+        }
+        return e.songFrames;
+    }
+    return e.songRendered.load(std::memory_order_acquire);
 }
 
 void musicOpenDevice() {
@@ -138,6 +190,10 @@ void musicOpenDevice() {
 
 void musicShutDown() {
     EngineState& e = engine();
+    if (e.songWorker.joinable()) {
+        e.songCancel.store(true);
+        e.songWorker.join();
+    }
     if (e.audioDevice) {
         SDL_CloseAudioDevice(e.audioDevice);  // waits for the callback to finish
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -162,6 +218,8 @@ void orbPlaySong(int songNumber) {
     if (e.playing) return;
     e.lastHeardFrame = e.playStartFrame;
     if (e.audioDevice) {
+        // The first second must be there before the device asks for it.
+        musicFramesAvailable(e.playStartFrame + kOrbSampleRate);
         SDL_LockAudioDevice(e.audioDevice);
         e.playback.framesOut = e.playStartFrame;
         e.playback.anyCallback = false;
@@ -186,7 +244,7 @@ void orbSetVolume(float volume) {
 }
 
 const float* orbGetSongPcm(int64_t* frames) {
-    const EngineState& e = engine();
-    if (frames) *frames = e.songFrames;
-    return e.songFrames > 0 ? e.songPcm.data() : nullptr;
+    const int64_t all = musicFramesAvailable(INT64_MAX);
+    if (frames) *frames = all;
+    return all > 0 ? engine().songPcm.get() : nullptr;
 }

@@ -78,18 +78,19 @@ void orbGetSpectrum(float* buffer, int count) {
     if (count != 512 && count != 1024) throwText("orbGetSpectrum: %d bands asked; 512 or 1024 are offered", count);
     Transform& t = count == 512 ? transform512 : transform1024;
     const EngineState& e = engine();
-    if (!t.plan || e.songFrames == 0) {
+    if (!t.plan || !e.songPcm) {
         for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
         return;
     }
     const int64_t end = static_cast<int64_t>(orbGetModulePosition()) * (kOrbSampleRate / 1000);
     const int64_t first = end - t.size;
-    const float* pcm = e.songPcm.data();
+    const int64_t available = musicFramesAvailable(end);
+    const float* pcm = e.songPcm.get();
     bool silent = true;
     for (int i = 0; i < t.size; ++i) {
         const int64_t f = first + i;
         float v = 0.0f;
-        if (f >= 0 && f < e.songFrames) v = (pcm[2 * f] + pcm[2 * f + 1]) * 0.5f * t.window[i];
+        if (f >= 0 && f < available) v = (pcm[2 * f] + pcm[2 * f + 1]) * 0.5f * t.window[i];
         t.input[i] = v;
         silent = silent && v == 0.0f;
     }

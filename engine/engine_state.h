@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <condition_variable>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/orbisane.h"
@@ -76,10 +78,19 @@ struct EngineState {
     int manualPositionMs = 0;
     float manualTime = 0.0f, manualDelta = 0.0f;
 
-    // >>music
+    // >>music: the song is rendered by a worker while start-up goes on; readers
+    // wait for the frames they need (the audio callback never waits).
     bool sound = false;
-    std::vector<float> songPcm;  // stereo interleaved, kOrbSampleRate
-    int64_t songFrames = 0;
+    std::unique_ptr<float[]> songPcm;  // stereo interleaved, kOrbSampleRate
+    int64_t songCapacity = 0;          // frames the buffer holds
+    std::atomic<int64_t> songRendered{0};
+    std::atomic<bool> songDone{false};
+    int64_t songFrames = 0;            // the song's length, once songDone
+    std::atomic<bool> songCancel{false};
+    std::mutex songMutex;
+    std::condition_variable songProgress;
+    std::thread songWorker;
+    std::string songProblem;           // set by the worker, logged by the main thread
     bool playing = false;
     uint64_t playOriginNs = 0;       // silent clock: when playback began
     int64_t playStartFrame = 0;
@@ -105,7 +116,10 @@ std::vector<uint8_t> archiveRead(const char* name);  // throws when missing
 std::vector<std::string> archiveList();              // every file, full paths
 
 // >>music
-void musicLoad();      // renders song 1 into memory; throws naming the entry
+void musicLoad();      // starts rendering song 1 into memory; throws naming the entry
+// Waits until the song's frames [0, upTo) are rendered or the song has ended;
+// returns how many frames are there to read.
+int64_t musicFramesAvailable(int64_t upTo);
 void musicOpenDevice();
 void musicShutDown();
 
