@@ -34,12 +34,8 @@ bool platformPeekMessage(PlatformMessage& message) {
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return false;
     switch (event.type) {
-        case SDL_QUIT:
+        case SDL_QUIT:  // also what closing the show's only window sends
             message.kind = PlatformMessageKind::Quit;
-            break;
-        case SDL_WINDOWEVENT:
-            message.kind = event.window.event == SDL_WINDOWEVENT_CLOSE ? PlatformMessageKind::Quit
-                                                                       : PlatformMessageKind::Other;
             break;
         case SDL_KEYDOWN:
             message.kind = PlatformMessageKind::KeyDown;

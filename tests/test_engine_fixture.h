@@ -123,6 +123,49 @@ inline std::string makeToneModule() {
     return m;
 }
 
+// A show-length stand-in for benchmarks: `channels` channels of looped
+// samples, a note on every other row of every channel, 30 patterns (230 s).
+inline std::string makeLongModule(int channels) {
+    std::string m(20, '\0');
+    const int sampleBytes = 2048;
+    for (int s = 0; s < 31; ++s) {
+        std::string h(30, '\0');
+        if (s < 4) {
+            h[22] = static_cast<char>((sampleBytes / 2) >> 8);
+            h[23] = static_cast<char>((sampleBytes / 2) & 0xFF);
+            h[25] = 64;
+            h[28] = h[22];
+            h[29] = h[23];
+        }
+        m += h;
+    }
+    const int patterns = 30;
+    m += static_cast<char>(patterns);
+    m += static_cast<char>(127);
+    std::string order(128, '\0');
+    for (int i = 0; i < patterns; ++i) order[i] = static_cast<char>(i);
+    m += order;
+    m += std::to_string(channels) + "CHN";
+    const int periods[] = {214, 240, 254, 285, 320, 339, 381, 428};
+    for (int p = 0; p < patterns; ++p) {
+        std::string pattern(64 * channels * 4, '\0');
+        for (int r = 0; r < 64; r += 2)
+            for (int c = 0; c < channels; ++c) {
+                char* x = &pattern[(r * channels + c) * 4];
+                const int sample = 1 + c % 4, period = periods[(r / 2 + c + p) % 8];
+                x[0] = static_cast<char>((sample & 0xF0) | (period >> 8));
+                x[1] = static_cast<char>(period & 0xFF);
+                x[2] = static_cast<char>((sample & 0x0F) << 4);
+            }
+        m += pattern;
+    }
+    for (int s = 0; s < 4; ++s)
+        for (int i = 0; i < sampleBytes; ++i)
+            m += static_cast<char>(static_cast<int8_t>(
+                std::lround(60 * std::sin(2 * M_PI * i * (s + 1) / 64.0) + 5 * ((i * 7919 + s) % 13 - 6))));
+    return m;
+}
+
 // A w x h surface filled by `pixel(x, y)` returning 0xRRGGBB.
 template <typename F>
 SDL_Surface* makeSurface(int w, int h, F pixel) {
@@ -179,10 +222,11 @@ inline std::string makePcx(int w, int h, uint8_t (*index)(int x, int y)) {
     return p;
 }
 
-// Tests run in parallel processes: each writes its own copy.
-inline std::string writeFile(const std::string& name, const std::string& bytes) {
-    const std::string path =
-        std::string(LUMIVARRE_BINARY_DIR) + "/tests/" + std::to_string(getpid()) + "_" + name;
+// Tests run in parallel processes: each writes its own copy, unless the name
+// must be the same in a death test's child.
+inline std::string writeFile(const std::string& name, const std::string& bytes, bool perProcess = true) {
+    const std::string path = std::string(LUMIVARRE_BINARY_DIR) + "/tests/" +
+                             (perProcess ? std::to_string(getpid()) + "_" : std::string()) + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

@@ -193,11 +193,10 @@ TEST_F(HeadlessEngineDeath, MissingOrUnreadableArchiveExitsNamingIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(start("/nonexistent/dir/data.pak"), ::testing::ExitedWithCode(1),
                 "cannot open data archive \"/nonexistent/dir/data.pak\": No such file");
-    const std::string notZip = writeFile("not_a_zip.pak", "plain text, no archive");
+    const std::string notZip = writeFile("death_not_a_zip.pak", "plain text, no archive", false);
     files.push_back(notZip);
-    // The child writes its own copy under its own process id.
     EXPECT_EXIT(start(notZip), ::testing::ExitedWithCode(1),
-                "cannot open data archive \".*not_a_zip.pak\": not a ZIP archive");
+                "cannot open data archive \"" + notZip + "\": not a ZIP archive");
 }
 
 TEST(EngineLifecycle, ShutDownAndGammaWithoutInitAreHarmless) {

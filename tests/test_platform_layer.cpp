@@ -1,5 +1,6 @@
 // The platform layer: signals arrive as quit messages, message boxes reach the
 // observer and stderr and never block without a display.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -49,6 +50,49 @@ TEST(Platform, WithoutADisplayBoxesOnlyPrint) {
     ::testing::internal::CaptureStderr();
     platformMessageBox(nullptr, "text", "caption", kBoxOk);  // would hang if it tried to show
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: text\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Platform, PumpReportsQuitKeysAndTheRest) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    PlatformMessage message;
+    while (platformPeekMessage(message)) {
+    }
+    auto key = [](Uint32 type, SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_q);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    SDL_Event other{};
+    other.type = SDL_MOUSEMOTION;
+    SDL_PushEvent(&other);
+
+    const struct {
+        PlatformMessageKind kind;
+        int key;
+    } expected[] = {{PlatformMessageKind::KeyDown, kPlatformKeyEscape},
+                    {PlatformMessageKind::KeyUp, kPlatformKeyEscape},
+                    {PlatformMessageKind::KeyDown, 'Q'},
+                    {PlatformMessageKind::Quit, 0},
+                    {PlatformMessageKind::Other, 0}};
+    for (const auto& want : expected) {
+        ASSERT_TRUE(platformPeekMessage(message));
+        EXPECT_EQ(message.kind, want.kind);
+        EXPECT_EQ(message.key, want.key);
+    }
+    EXPECT_FALSE(platformPeekMessage(message));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
