@@ -335,7 +335,10 @@ int DialogView::onKeyPress(GtkWidget* window, void* event, void* self) {
     if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter) {
         GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
         if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
-        return gtk_window_activate_default(GTK_WINDOW(window));
+        // Not gtk_window_activate_default: it lets a list's inner button take
+        // the key when that button receives defaults.
+        GtkWidget* defaultButton = gtk_window_get_default_widget(GTK_WINDOW(window));
+        return defaultButton && gtk_widget_is_sensitive(defaultButton) && gtk_widget_activate(defaultButton);
     }
     return FALSE;
 }

@@ -20,11 +20,11 @@ else()
   file(MAKE_DIRECTORY ${_art_dir})
   add_custom_command(
     OUTPUT ${_art_dir}/banner103.png ${_art_dir}/icon113_32.png ${_art_dir}/icon113_16.png
-    COMMAND ${FFMPEG_EXECUTABLE} -loglevel error -y -f lavfi -i color=c=0x24082e:s=315x100
+    COMMAND ${FFMPEG_EXECUTABLE} -loglevel error -y -f lavfi -i color=c=0x24082e:s=315x100,format=rgb24
             -frames:v 1 -pix_fmt rgb24 ${_art_dir}/banner103.png
-    COMMAND ${FFMPEG_EXECUTABLE} -loglevel error -y -f lavfi -i color=c=0xa050f0:s=32x32
+    COMMAND ${FFMPEG_EXECUTABLE} -loglevel error -y -f lavfi -i color=c=0xa050f0:s=32x32,format=rgba
             -frames:v 1 -pix_fmt rgba ${_art_dir}/icon113_32.png
-    COMMAND ${FFMPEG_EXECUTABLE} -loglevel error -y -f lavfi -i color=c=0xa050f0:s=16x16
+    COMMAND ${FFMPEG_EXECUTABLE} -loglevel error -y -f lavfi -i color=c=0xa050f0:s=16x16,format=rgba
             -frames:v 1 -pix_fmt rgba ${_art_dir}/icon113_16.png
     COMMENT "Placeholder dialog artwork"
     VERBATIM)
