@@ -72,6 +72,9 @@ bool dialogOpenDisplay() {
     static const bool opened = [] {
         lumivarre_get_resource();
         gtk_disable_setlocale();
+        // X11 first: only there can the dialog place itself and stay on top,
+        // and the show's window (SDL) prefers X11 as well.
+        gdk_set_allowed_backends("x11,*");
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
     return opened;
