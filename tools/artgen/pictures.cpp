@@ -287,7 +287,10 @@ Image endScreen() {
             Colour c = Colour{0.05f, 0.02f, 0.10f} * (1.0f - yn * 0.5f);
             // Planet: a dark disc with a glowing rim, brighter to the right.
             const float d = std::hypot(x - planetX, y - planetY) - planetR;
-            const float side = 0.35f + 0.65f * smoothstep(0.1f, 0.9f, xn);
+            // Brighter towards the stripes, gone before the sides, where the
+            // end scene shows the picture's repeats.
+            const float side = (0.35f + 0.65f * smoothstep(0.1f, 0.9f, xn)) *
+                               smoothstep(0.06f, 0.3f, xn) * smoothstep(0.94f, 0.7f, xn);
             const float rim = (gauss(d, 2.5f) * 1.2f + gauss(d, 18.0f) * 0.45f + gauss(d, 70.0f) * 0.2f) * side;
             if (d < 0) c = c * smoothstep(-40.0f, 0.0f, d);
             c = c + mix(kMagenta, kWhite, gauss(d, 2.5f) * side) * rim;
