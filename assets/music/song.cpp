@@ -151,6 +151,7 @@ public:
             case Beat::Half:
                 s_.drums(kKick, t0, "9.........7.....", k_.kick, 60, 56);
                 s_.drums(kSnare, t0, "........9.......", k_.snare, 60, 40);
+                s_.drums(kSnare, t0, "...4..4....4..5.", k_.rim, 60, 30, 2);
                 break;
             case Beat::Four:
                 s_.drums(kKick, t0, "9...9...9...9...", k_.kick, 60, 60);
@@ -162,10 +163,13 @@ public:
                 break;
         }
         if (st.hats && st.beat != Beat::None) {
+            // Every fourth bar an open hat pushes into the next phrase.
+            const bool push = inSection % 4 == 3;
             if (st.beat == Beat::Four)
-                s_.drums(kHat, t0, "3.7.3.7.3.7.3.73", k_.hat, 60, 34, 2);
+                s_.drums(kHat, t0, push ? "3.7.3.7.3.7.3..3" : "3.7.3.7.3.7.3.73", k_.hat, 60, 34, 2);
             else
-                s_.drums(kHat, t0, "5.3.7.3.5.3.7.36", k_.hat, 60, 30, 2);
+                s_.drums(kHat, t0, push ? "5.3.7.3.5.3.7..6" : "5.3.7.3.5.3.7.36", k_.hat, 60, 30, 2);
+            if (push) s_.note(kHat, t0 + step(14), 60, k_.openHat, 30);
         }
         if (st.shaker) s_.drums(kPerc, t0, "3535363535353637", k_.shaker, 60, 22, 2);
         if (st.ride) s_.drums(kRide, t0, "7..5..7.7..5..7.", k_.ride, 60, 26, 2);
