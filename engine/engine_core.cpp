@@ -17,6 +17,8 @@
 
 namespace orbisane_detail {
 
+EngineState::~EngineState() { musicShutDown(); }
+
 EngineState& engine() {
     static EngineState state;
     return state;

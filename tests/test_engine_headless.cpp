@@ -17,9 +17,10 @@ namespace {
 
 class HeadlessEngine : public ::testing::Test {
 protected:
-    void start(const std::string& archive, int w = 320, int h = 240, int aspect = 0) {
+    void start(const std::string& archive, int w = 320, int h = 240, int aspect = 0, std::string icon = "") {
         OrbOptions options;
         options.headless = true;
+        options.iconPng = std::move(icon);
         orbConfigure(options);
         orbSetLogSink([this](const std::string& line) { log += line; });
         orbInitEx(w, h, 32, false, true, false, false, 0, aspect, archive.c_str());
@@ -61,6 +62,12 @@ TEST_F(HeadlessEngine, OpensContextOfTheAskedSize) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 320);
     EXPECT_EQ(viewport[3], 200);
+}
+
+TEST_F(HeadlessEngine, AnIconThatDoesNotDecodeIsReportedNotFatal) {
+    start(standard(), 320, 240, 0, "not a png");
+    EXPECT_NE(log.find("window icon does not decode"), std::string::npos) << log;
+    EXPECT_NE(orbGetHWND(), nullptr);
 }
 
 TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
@@ -199,6 +206,18 @@ TEST_F(HeadlessEngineDeath, MissingOrUnreadableArchiveExitsNamingIt) {
     files.push_back(notZip);
     EXPECT_EXIT(start(notZip), ::testing::ExitedWithCode(1),
                 "cannot open data archive \"" + notZip + "\": not a ZIP archive");
+}
+
+TEST_F(HeadlessEngineDeath, ExitWithoutShutDownEndsCleanly) {
+    // The fatal driver checks exit at once, with the song still rendering.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string pak = standard();
+    EXPECT_EXIT(
+        {
+            start(pak);
+            std::exit(255);
+        },
+        ::testing::ExitedWithCode(255), "");
 }
 
 TEST(EngineLifecycle, ShutDownAndGammaWithoutInitAreHarmless) {
