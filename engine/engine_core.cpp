@@ -178,9 +178,12 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // The archive first: a missing data.pak should stop before any window opens.
     archiveOpen(archive);
 
-    if (e.options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throwText("Orbisane: cannot start SDL video: %s", SDL_GetError());
+    // Override: an SDL_VIDEODRIVER left in the environment must not put a
+    // headless run on a real display.
+    if (e.options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (e.options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (videoStarted != 0) throwText("Orbisane: cannot start SDL video: %s", SDL_GetError());
     e.sdlVideo = true;
 
     createWindowAndContext(e, width, height, fullscreen, alwaysOnTop, fsaaSamples);
@@ -209,6 +212,8 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     glLoadIdentity();
 
     e.sound = sound && !e.options.headless;
+    // Headless runs are frame-exact: only orbSetManualClock moves their clocks.
+    if (e.options.headless) e.manualClock = true;
     musicLoad();
     spectrumInit();
     if (e.sound) musicOpenDevice();

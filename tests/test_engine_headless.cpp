@@ -145,8 +145,10 @@ TEST_F(HeadlessEngine, SpectrumIsAPureFunctionOfThePosition) {
     // (23.4 Hz apart), band 11 of 512.
     const int top = static_cast<int>(std::max_element(a.begin(), a.end()) - a.begin());
     EXPECT_EQ(top, 22);
-    EXPECT_GT(a[top], 0.1f);
-    EXPECT_LT(a[top], 1.0f);
+    // The sample's sine has amplitude 100/128 at full volume; the channel mix
+    // and the tone lying between two bands bring it down, never up.
+    EXPECT_GT(a[top], 0.2f);
+    EXPECT_LT(a[top], 2.0f * 100 / 128);
     orbGetSpectrum(c.data(), 512);
     const int top512 = static_cast<int>(std::max_element(c.begin(), c.end()) - c.begin());
     EXPECT_EQ(top512, 11);
