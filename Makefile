@@ -41,5 +41,10 @@ test: build
 bench: build
 	./$(BUILD)/lumivarre --bench --resolution 1280x720
 
+# Regenerates the reference screenshots (tests/reference/*.list) after an
+# intended change of picture; ONLY=prefix limits it to matching names.
+references: build
+	sh tests/reference/render_references.sh ./$(BUILD)/lumivarre ./$(BUILD)/data.pak "$(ONLY)"
+
 clean:
 	rm -rf $(BUILD)

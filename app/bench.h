@@ -1,0 +1,23 @@
+// `--bench`: the show run headless as fast as it goes at 60 fps of show time,
+// reporting start-up cost, per-scene frame times and peak memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+struct FrameStats {
+    int frames = 0;
+    double medianMs = 0;
+    double p95Ms = 0;
+};
+
+// Median and 95th percentile (nearest rank) of the given frame times in ms.
+FrameStats frameStats(std::vector<double> timesMs);
+
+// Seconds since the kernel started this process (includes loading the shared
+// libraries before main); a negative value when it cannot be read.
+double processAgeSeconds();
+
+int runBench(const LaunchOptions& options, const std::string& archive);

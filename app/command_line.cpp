@@ -1,0 +1,307 @@
+// Command-line parsing. Every value arrives as text and is checked here, so
+// the messages name the option and the value the user typed.
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+namespace {
+
+bool parseInt(const std::string& text, long long& value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0' && !std::isspace(static_cast<unsigned char>(text[0]));
+}
+
+// Reads an integer option within [lo, hi]; sets `error` and returns false otherwise.
+bool intOption(const char* name, const std::string& text, int lo, int hi, int& out, std::string& error) {
+    long long v = 0;
+    if (!parseInt(text, v)) {
+        error = std::string(name) + ": '" + text + "' is not a whole number";
+        return false;
+    }
+    if (v < lo || v > hi) {
+        error = std::string(name) + ": " + text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseResolution(const std::string& text, int& w, int& h, std::string& error) {
+    const auto x = text.find_first_of("xX");
+    long long a = 0, b = 0;
+    if (x == std::string::npos || !parseInt(text.substr(0, x), a) || !parseInt(text.substr(x + 1), b) ||
+        text[0] == '+' || text[0] == '-' || text[x + 1] == '+' || text[x + 1] == '-') {
+        error = "--resolution: '" + text + "' is not WIDTHxHEIGHT (for example 1280x720)";
+        return false;
+    }
+    // GL framebuffers of this size are the practical limit on any driver we meet.
+    constexpr long long kMaxSide = 16384;
+    if (a < 1 || b < 1 || a > kMaxSide || b > kMaxSide) {
+        error = "--resolution: " + text + " is outside 1x1..16384x16384";
+        return false;
+    }
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool parseAspect(const std::string& text, int& aspect, std::string& error) {
+    static const char* const kNames[] = {"4:3", "16:10", "16:9"};
+    for (int i = 0; i < 3; ++i) {
+        if (text == kNames[i]) {
+            aspect = i;
+            return true;
+        }
+    }
+    error = "--aspect: '" + text + "' is not one of 4:3, 16:10, 16:9";
+    return false;
+}
+
+bool endsWithNoCase(const std::string& s, const std::string& suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>frame rate
+// ---------------------------------------------------------------------------
+
+int64_t FrameRate::frameOffsetMs(int64_t k) const {
+    // round(k * 1000 * den / num), halves away from zero, in integers so that
+    // 60000/1001 lands on the same millisecond on every machine.
+    const int64_t n = k * 1000 * den;
+    return (2 * n + num) / (2 * num);
+}
+
+int64_t FrameRate::framesFor(int64_t durationMs) const {
+    if (durationMs <= 0) return 0;
+    const int64_t n = durationMs * num;
+    const int64_t d = 1000 * den;
+    return (n + d - 1) / d;
+}
+
+std::string FrameRate::text() const {
+    return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den);
+}
+
+bool parseFrameRate(const std::string& text, FrameRate& rate, std::string& error) {
+    error = "--fps: '" + text + "' is not a frame rate between 1 and 1000 (for example 30, 60 or 60000/1001)";
+    long long num = 0, den = 1;
+    const auto slash = text.find('/');
+    const auto dot = text.find('.');
+    if (slash != std::string::npos) {
+        if (!parseInt(text.substr(0, slash), num) || !parseInt(text.substr(slash + 1), den)) return false;
+    } else if (dot != std::string::npos) {
+        const std::string whole = text.substr(0, dot), frac = text.substr(dot + 1);
+        if (frac.empty() || frac.size() > 6 || frac.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (!parseInt(whole.empty() ? "0" : whole, num)) return false;
+        for (size_t i = 0; i < frac.size(); ++i) {
+            num = num * 10 + (frac[i] - '0');
+            den *= 10;
+        }
+    } else if (!parseInt(text, num)) {
+        return false;
+    }
+    if (num <= 0 || den <= 0 || num > 1000000000LL || den > 1000000000LL) return false;
+    if (num > 1000 * den || num < den) return false;  // 1..1000 fps
+    const long long g = std::gcd(num, den);
+    rate.num = num / g;
+    rate.den = den / g;
+    error.clear();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+int nearestAspectRatio(int width, int height) {
+    static const double kShapes[] = {4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0};
+    const double shape = static_cast<double>(width) / static_cast<double>(height);
+    int best = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (std::fabs(std::log(shape / kShapes[i])) < std::fabs(std::log(shape / kShapes[best]))) best = i;
+    }
+    return best;
+}
+
+std::string defaultDataPath(const std::string& programDir) {
+    struct stat st;
+    if (!programDir.empty()) {
+        const std::string beside = programDir + "/data.pak";
+        if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return beside;
+    }
+    return "data.pak";
+}
+
+// ---------------------------------------------------------------------------
+// >>parse
+// ---------------------------------------------------------------------------
+
+CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOptions& o) {
+    CommandLineResult result;
+    CLI::App app("Lumivarre: a real-time audiovisual show. Without options the setup dialog "
+                 "chooses the display, then the show plays to the end of the music "
+                 "(Escape fades it out).",
+                 "lumivarre");
+    app.set_version_flag("--version", std::string("lumivarre ") + LUMIVARRE_VERSION);
+    app.get_formatter()->column_width(34);
+
+    std::string resolution = "1024x768", aspect, fsaa = "2", start = "0", screenshot, fps = "60";
+    std::string from = "0", to = std::to_string(kShowEndMs), vsync = "on", audioOffset = "0";
+
+    const std::string display = "Display (with --no-dialog, or for the headless modes)";
+    auto* noDialog = app.add_flag("--no-dialog", o.noDialog, "Skip the setup dialog; the options below choose")
+                         ->group(display);
+    auto* optResolution = app.add_option("--resolution", resolution, "Window or picture size WxH (any size)")
+                              ->default_str("1024x768")->group(display);
+    auto* optAspect = app.add_option("--aspect", aspect,
+                                     "Picture aspect 4:3, 16:10 or 16:9 (default: nearest the resolution's shape)")
+                          ->group(display);
+    auto* optFsaa = app.add_option("--fsaa", fsaa, "Antialiasing samples 0..16 (the driver may offer fewer)")
+                        ->default_str("2")->group(display);
+    auto* optWindowed = app.add_flag("--windowed", o.windowed, "A window instead of full screen")->group(display);
+    auto* optMute = app.add_flag("--mute", o.mute, "No sound (a video gets no audio track)")->group(display);
+    auto* optNoOnTop = app.add_flag("--no-on-top", o.noOnTop, "Do not keep the window above others")->group(display);
+
+    const std::string live = "Live playback";
+    auto* optStart = app.add_option("--start", start, "Begin at music position MS")->default_str("0")->group(live);
+    auto* optVsync = app.add_option("--vsync", vsync, "Wait for the display's refresh: on or off")
+                         ->default_str("on")->group(live);
+    auto* optOffset = app.add_option("--audio-offset", audioOffset,
+                                     "Shift the picture against the sound by MS (positive: picture later)")
+                          ->default_str("0")->group(live);
+
+    auto* optData = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")
+        ->group("Data");
+
+    const std::string headless = "Headless (no display needed)";
+    auto* optShot = app.add_option("--screenshot", screenshot, "Write the frame at music position MS to --output")
+                        ->group(headless);
+    auto* optOutput = app.add_option("--output", o.outputPath, "PNG file for --screenshot")->group(headless);
+    auto* optRender = app.add_option("--render", o.renderPath,
+                                     "Render to OUT: .mp4 .mkv .mov .webm make a video with sound, "
+                                     "anything else a folder of PNG frames and audio.wav")
+                          ->group(headless);
+    auto* optFps = app.add_option("--fps", fps, "Frames per second of show time: 30, 60, 60000/1001, ...")
+                       ->default_str("60")->group(headless);
+    auto* optFrom = app.add_option("--from", from, "First music position in ms (render, bench)")
+                        ->default_str("0")->group(headless);
+    auto* optTo = app.add_option("--to", to, "End music position in ms, not included (render, bench)")
+                      ->default_str(std::to_string(kShowEndMs))->group(headless);
+    auto* optProgress = app.add_flag("--progress", o.progress, "Progress bar even when stderr is not a terminal")
+                            ->group(headless);
+    bool bench = false;
+    auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames at 60 fps of show time")
+                         ->group(headless);
+    auto* optJson = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->group(headless);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.out = app.help();
+        return result;
+    } catch (const CLI::CallForAllHelp&) {
+        result.out = app.help("", CLI::AppFormatMode::All);
+        return result;
+    } catch (const CLI::CallForVersion& e) {
+        result.out = std::string(e.what()) + "\n";
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.exitCode = 2;
+        result.error = std::string("lumivarre: ") + e.what() + " (see --help)";
+        return result;
+    }
+
+    auto fail = [&](const std::string& message) {
+        result.run = false;
+        result.exitCode = 2;
+        result.error = "lumivarre: " + message;
+        return result;
+    };
+    std::string error;
+
+    // Which mode: at most one of the headless ones.
+    int modes = (optShot->count() > 0) + (optRender->count() > 0) + (bench ? 1 : 0);
+    if (modes > 1) return fail("--screenshot, --render and --bench cannot be combined");
+    if (optShot->count()) o.mode = RunMode::Screenshot;
+    if (optRender->count()) o.mode = RunMode::Render;
+    if (bench) o.mode = RunMode::Bench;
+    (void)optBench;
+
+    // Options that only make sense with some modes.
+    struct Needs {
+        CLI::Option* option;
+        bool allowed;
+        const char* with;
+    };
+    const bool show = o.mode == RunMode::Show;
+    const Needs needs[] = {
+        {optOutput, o.mode == RunMode::Screenshot, "--screenshot"},
+        {optFps, o.mode == RunMode::Screenshot || o.mode == RunMode::Render, "--screenshot or --render"},
+        {optFrom, o.mode == RunMode::Render || o.mode == RunMode::Bench, "--render or --bench"},
+        {optTo, o.mode == RunMode::Render || o.mode == RunMode::Bench, "--render or --bench"},
+        {optProgress, o.mode == RunMode::Render, "--render"},
+        {optJson, o.mode == RunMode::Bench, "--bench"},
+        {optStart, show, "live playback (not with --screenshot, --render or --bench)"},
+        {optVsync, show, "live playback (not with --screenshot, --render or --bench)"},
+        {optOffset, show, "live playback (not with --screenshot, --render or --bench)"},
+        {optWindowed, show, "live playback (not with --screenshot, --render or --bench)"},
+        {optNoOnTop, show, "live playback (not with --screenshot, --render or --bench)"},
+    };
+    for (const Needs& n : needs) {
+        if (n.option->count() && !n.allowed) return fail(n.option->get_name() + " only works with " + n.with);
+    }
+    // Without --no-dialog the dialog chooses the display; a flag would be ignored.
+    if (show && !o.noDialog) {
+        for (CLI::Option* opt : {optResolution, optAspect, optFsaa, optWindowed, optMute, optNoOnTop}) {
+            if (opt->count()) return fail(opt->get_name() + " needs --no-dialog (otherwise the setup dialog chooses)");
+        }
+    }
+    (void)noDialog;  // harmless in the headless modes, which never show the dialog
+
+    if (!parseResolution(resolution, o.width, o.height, error)) return fail(error);
+    o.aspectRatio = nearestAspectRatio(o.width, o.height);
+    if (optAspect->count() && !parseAspect(aspect, o.aspectRatio, error)) return fail(error);
+    if (!intOption("--fsaa", fsaa, 0, 16, o.fsaaSamples, error)) return fail(error);
+    if (!intOption("--start", start, 0, kShowEndMs - 1, o.startMs, error)) return fail(error);
+    if (vsync == "on") {
+        o.vsync = true;
+    } else if (vsync == "off") {
+        o.vsync = false;
+    } else {
+        return fail("--vsync: '" + vsync + "' is not on or off");
+    }
+    if (!intOption("--audio-offset", audioOffset, -10000, 10000, o.audioOffsetMs, error)) return fail(error);
+    if (!parseFrameRate(fps, o.fps, error)) return fail(error);
+    if (!intOption("--from", from, 0, kShowEndMs - 1, o.fromMs, error)) return fail(error);
+    if (!intOption("--to", to, 1, kShowEndMs, o.toMs, error)) return fail(error);
+    if (o.fromMs >= o.toMs) return fail("--from " + from + " must lie before --to " + to);
+
+    if (o.mode == RunMode::Screenshot) {
+        if (!intOption("--screenshot", screenshot, 0, kShowEndMs, o.screenshotMs, error)) return fail(error);
+        if (o.outputPath.empty()) return fail("--screenshot needs --output FILE.png");
+        if (!endsWithNoCase(o.outputPath, ".png")) return fail("--output: '" + o.outputPath + "' must end in .png");
+    }
+    if (o.mode == RunMode::Render && o.renderPath.empty()) return fail("--render: the output path is empty");
+    if (optData->count() && o.dataPath.empty()) return fail("--data: the path is empty");
+
+    result.run = true;
+    return result;
+}

@@ -1,0 +1,84 @@
+// The command line: what the user asked the process to do, parsed with CLI11.
+// Pure parsing and validation (no engine, no files opened), so every bad value
+// is refused before anything starts: one line on stderr, exit code 2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A frame rate as an exact fraction ("60", "60000/1001", "29.97").
+struct FrameRate {
+    int64_t num = 60;
+    int64_t den = 1;
+
+    double value() const { return static_cast<double>(num) / static_cast<double>(den); }
+    // Music position offset of frame k in ms: round(k * 1000 / rate), exact.
+    int64_t frameOffsetMs(int64_t k) const;
+    // Engine time of frame k in seconds: k / rate.
+    double frameTime(int64_t k) const { return static_cast<double>(k) * den / num; }
+    // Frames needed so that frame positions cover [0, durationMs): ceil(d * rate / 1000).
+    int64_t framesFor(int64_t durationMs) const;
+    std::string text() const;  // "60" or "60000/1001"
+};
+
+// Parses "60", "60000/1001" or "29.97"; false (and `error`) when it is not a
+// positive rate of at most 1000 fps.
+bool parseFrameRate(const std::string& text, FrameRate& rate, std::string& error);
+
+enum class RunMode {
+    Show,        // live, with the setup dialog unless --no-dialog
+    Screenshot,  // one PNG, headless
+    Render,      // video or PNG frames, headless
+    Bench,       // timings, headless
+};
+
+constexpr int kShowEndMs = 227500;
+
+struct LaunchOptions {
+    RunMode mode = RunMode::Show;
+    bool noDialog = false;
+
+    // Display and sound (the dialog's defaults, changed by flags).
+    int width = 1024;
+    int height = 768;
+    int aspectRatio = 0;  // 0 = 4:3, 1 = 16:10, 2 = 16:9
+    int fsaaSamples = 2;
+    bool windowed = false;
+    bool mute = false;
+    bool noOnTop = false;
+
+    // Live playback.
+    int startMs = 0;
+    bool vsync = true;
+    int audioOffsetMs = 0;
+
+    std::string dataPath;  // empty: the default search (data.pak beside the program, then here)
+
+    // Headless modes.
+    int screenshotMs = 0;
+    std::string outputPath;  // --output of --screenshot
+    std::string renderPath;  // --render OUT
+    FrameRate fps;
+    int fromMs = 0;
+    int toMs = kShowEndMs;
+    bool progress = false;
+    std::string jsonPath;  // --bench --json
+
+    bool headless() const { return mode != RunMode::Show; }
+};
+
+struct CommandLineResult {
+    bool run = false;   // false: exit now with exitCode
+    int exitCode = 0;   // 0 for --help/--version, 2 for a bad command line
+    std::string out;    // text for stdout (help, version)
+    std::string error;  // one line for stderr
+};
+
+CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOptions& options);
+
+// The aspect ratio nearest the shape of width x height (0 = 4:3, 1 = 16:10, 2 = 16:9).
+int nearestAspectRatio(int width, int height);
+
+// data.pak beside the program when it exists there, else data.pak in the working
+// directory (whose absence the engine then reports by name).
+std::string defaultDataPath(const std::string& programDir);

@@ -1,0 +1,203 @@
+// Headless screenshot and render: the live show's start-up and frame body on
+// the offscreen driver, with the clocks set frame by frame.
+#include "app/headless_driver.h"
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "app/png_image.h"
+#include "app/progress_bar.h"
+#include "app/show_settings.h"
+#include "app/video_writer.h"
+#include "engine/orbisane.h"
+
+#ifndef GL_RASTERIZER_DISCARD
+#define GL_RASTERIZER_DISCARD 0x8C89
+#endif
+
+// ---------------------------------------------------------------------------
+// >>headless show
+// ---------------------------------------------------------------------------
+
+void HeadlessShow::start(const LaunchOptions& options, const std::string& archive, StartupTimings* timings) {
+    OrbOptions engineOptions;
+    engineOptions.headless = true;
+    orbConfigure(engineOptions);
+    platformSetBoxesToStderrOnly(true);
+    platformInstallSignalHandlers();
+    ShowSettings settings;
+    applyLaunchSettings(options);
+    started_ = true;
+    startShow(archive.c_str(), timings);
+    width_ = orbGetWindowWidth();
+    height_ = orbGetWindowHeight();
+    rowScratch_.resize(static_cast<size_t>(width_) * 3);
+}
+
+void HeadlessShow::drawFrame(int positionMs, double timeS, double deltaS, bool visible) {
+    orbSetManualClock(positionMs, static_cast<float>(timeS), static_cast<float>(deltaS));
+    // Discarding rasterisation keeps every scene's logic and GL state changes
+    // while skipping the pixel work of a frame nobody sees.
+    if (!visible) glEnable(GL_RASTERIZER_DISCARD);
+    drawShowFrame();
+    if (!visible) glDisable(GL_RASTERIZER_DISCARD);
+}
+
+bool HeadlessShow::warmUp(const FramePlan& plan) {
+    for (int64_t j = 0; j < plan.warmupFrames; ++j) {
+        if (platformInterrupted()) return false;
+        drawFrame(static_cast<int>(plan.rate.frameOffsetMs(j)), plan.rate.frameTime(j), plan.rate.frameTime(1), false);
+    }
+    return true;
+}
+
+void HeadlessShow::readFrame(std::vector<uint8_t>& rgb) {
+    const size_t row = static_cast<size_t>(width_) * 3;
+    rgb.resize(row * height_);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    for (int y = 0; y < height_ / 2; ++y) {
+        uint8_t* a = &rgb[row * y];
+        uint8_t* b = &rgb[row * (height_ - 1 - y)];
+        std::memcpy(rowScratch_.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, rowScratch_.data(), row);
+    }
+}
+
+void HeadlessShow::present() { platformSwapBuffers(orbGetHDC()); }
+
+void HeadlessShow::stop() {
+    if (!started_) return;
+    started_ = false;
+    shutDownShow();
+}
+
+// ---------------------------------------------------------------------------
+// >>modes
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %s\n", message.c_str()); }
+
+}  // namespace
+
+int runScreenshot(const LaunchOptions& options, const std::string& archive) {
+    HeadlessShow show;
+    int exitCode = 0;
+    try {
+        show.start(options, archive);
+        const FramePlan plan(options.fps, options.screenshotMs);
+        if (!show.warmUp(plan)) {
+            printError("interrupted; no screenshot written");
+            exitCode = kExitInterrupted;
+        } else {
+            show.drawFrame(plan.positionOf(0), plan.timeOf(0), plan.deltaOf(0), true);
+            std::vector<uint8_t> rgb;
+            show.readFrame(rgb);
+            show.present();
+            std::string error;
+            if (!writePngRgb(options.outputPath, show.width(), show.height(), rgb.data(), error)) {
+                printError(error);
+                exitCode = 1;
+            }
+        }
+    } catch (const char* text) {
+        orbMsg("Exception: %s\n", text);
+        exitCode = 1;
+    } catch (const std::exception& e) {
+        orbMsg("Exception: %s\n", e.what());
+        exitCode = 1;
+    }
+    show.stop();
+    return exitCode;
+}
+
+int runRender(const LaunchOptions& options, const std::string& archive) {
+    const OutputSpec spec =
+        describeOutput(options.renderPath, options.width, options.height, options.fps, !options.mute);
+    // Refuse what cannot work before the engine spends any time.
+    const std::string refusal = checkOutput(spec);
+    if (!refusal.empty()) {
+        printError(refusal);
+        return 1;
+    }
+
+    HeadlessShow show;
+    int exitCode = 0;
+    try {
+        show.start(options, archive);
+        if (show.width() != spec.width || show.height() != spec.height) {
+            throw "the offscreen window does not have the requested size";
+        }
+        const FramePlan plan(options.fps, options.fromMs);
+        const int64_t frames = options.fps.framesFor(options.toMs - options.fromMs);
+        int64_t songFrames = 0;
+        const float* song = orbGetSongPcm(&songFrames);
+        const RangeAudio audio(song, songFrames, options.fromMs, plan.startTime, options.fps);
+
+        std::unique_ptr<FrameSink> sink = makeFrameSink(spec);
+        std::string error;
+        const bool showBar = options.progress || ::isatty(STDERR_FILENO);
+        ProgressBar bar(frames, showBar);
+        bool interrupted = !show.warmUp(plan);
+        bool ok = !interrupted && sink->open(error);
+        std::vector<uint8_t> rgb;
+        std::vector<int16_t> sound;
+        sound.reserve(static_cast<size_t>(2 * 48000 / options.fps.value()) + 16);
+        int64_t written = 0;
+        for (int64_t k = 0; ok && k < frames; ++k) {
+            if (platformInterrupted()) {
+                interrupted = true;
+                break;
+            }
+            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), true);
+            show.readFrame(rgb);
+            show.present();
+            audio.samplesForFrame(k, sound);
+            ok = sink->writeFrame(rgb.data(), sound, error);
+            if (ok) bar.update(++written);
+        }
+        std::string closeError;
+        const bool closed = (ok || interrupted) && written > 0 ? sink->close(closeError) : false;
+        bar.finish();
+        if (!ok) {
+            printError(error + (written > 0 ? "; the output is incomplete" : ""));
+            exitCode = 1;
+        } else if (written > 0 && !closed) {
+            printError(closeError + "; the output is incomplete");
+            exitCode = 1;
+        } else if (interrupted) {
+            if (written > 0) {
+                std::fprintf(stderr, "lumivarre: interrupted after %lld of %lld frames; %s holds them\n",
+                             static_cast<long long>(written), static_cast<long long>(frames), spec.path.c_str());
+            } else {
+                printError("interrupted before the first frame; nothing written");
+            }
+            exitCode = kExitInterrupted;
+        } else {
+            std::fprintf(stderr, "Wrote %s (%lld frames, %dx%d, %s fps%s)\n", spec.path.c_str(),
+                         static_cast<long long>(written), spec.width, spec.height, options.fps.text().c_str(),
+                         spec.kind == OutputKind::Frames ? (spec.audio ? ", frames and audio.wav" : ", frames")
+                                                         : (spec.audio ? ", with sound" : ", no sound"));
+        }
+    } catch (const char* text) {
+        orbMsg("Exception: %s\n", text);
+        exitCode = 1;
+    } catch (const std::exception& e) {
+        orbMsg("Exception: %s\n", e.what());
+        exitCode = 1;
+    }
+    show.stop();
+    return exitCode;
+}

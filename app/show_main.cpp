@@ -1,0 +1,220 @@
+// Start-up, main loop, fade-out and shut-down of the show. Everything runs on
+// the main thread, which owns the GL context.
+#include "app/show_main.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+#include "app/setup_dialog.h"
+#include "app/show_settings.h"
+#include "app/timeline.h"
+#include "engine/orbisane.h"
+#include "toolkit/beat_clock.h"
+#include "toolkit/easing.h"
+
+#if __has_include("render/render_targets.h") && __has_include("render/shader_holder.h")
+#include "render/render_targets.h"
+#include "render/shader_holder.h"
+#define LUMIVARRE_HAVE_RENDER_CHAIN 1
+#endif
+
+using VELMORA_ORBISANE::Vector;
+
+namespace {
+
+// Given to glClearColor every frame and the colour of the fade quad; set once
+// when the process entry starts and never written again, so both are black.
+Vector g_clearColour;
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>loop
+// ---------------------------------------------------------------------------
+
+MainLoopIo MainLoopIo::platform() {
+    MainLoopIo io;
+    io.peekMessage = platformPeekMessage;
+    io.translateMessage = platformTranslateMessage;
+    io.dispatchMessage = platformDispatchMessage;
+    io.setVolume = orbSetVolume;
+    io.swapBuffers = [] { platformSwapBuffers(orbGetHDC()); };
+    return io;
+}
+
+void drawShowFrame() {
+    orbUpdateTimer();
+    glClearColor(g_clearColour.x, g_clearColour.y, g_clearColour.z, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    orbRun();
+}
+
+bool fadeStep(float& fadeTimer, const MainLoopIo& io) {
+    glLoadIdentity();
+    orbPerspective2D(1, 1);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float ease = cosineEase(fadeTimer, 0.0f, kFadeSeconds);
+    const float a = ease * ease;
+    glColor4f(g_clearColour.x, g_clearColour.y, g_clearColour.z, 1.0f - a);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(1, 0);
+    glVertex2f(1, 1);
+    glVertex2f(0, 1);
+    glEnd();
+    orbPerspective3D();
+    glLoadIdentity();
+    io.setVolume(a);
+    fadeTimer -= orbGetDeltaTime();
+    glEnable(GL_TEXTURE_2D);
+    return fadeTimer < 0.0f;
+}
+
+void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
+    // The volume rises as (t/9)^2 and is held at 1 until 10 s; after that the
+    // loop leaves it alone, so a fade's own volume is never overwritten.
+    if (orbGetTime() < 10.0f && state.sound) {
+        const float ramp = linearRamp(orbGetTime(), 0.0f, 9.0f);
+        io.setVolume(ramp * ramp);
+    }
+
+    if (io.peekMessage(state.message)) {
+        switch (state.message.kind) {
+        case PlatformMessageKind::Quit:
+            // Closing the window fades out like Escape instead of cutting off.
+            state.fadeTimer = kFadeSeconds;
+            break;
+        case PlatformMessageKind::KeyDown:
+            // Assigned, not tested: Escape during a fade starts it again.
+            if (state.message.key == kPlatformKeyEscape) state.fadeTimer = kFadeSeconds;
+            break;
+        case PlatformMessageKind::KeyUp:
+            break;
+        case PlatformMessageKind::Other:
+            io.translateMessage(state.message);
+            io.dispatchMessage(state.message);
+            break;
+        }
+        return;  // a pass that took a message draws nothing
+    }
+
+    drawShowFrame();
+    if (state.fadeTimer > 0.0f) state.quit = fadeStep(state.fadeTimer, io);
+    if (orbGetModulePosition() > kShowLastMs) state.quit = true;
+    io.swapBuffers();
+}
+
+// ---------------------------------------------------------------------------
+// >>start-up and shut-down
+// ---------------------------------------------------------------------------
+
+void applyLaunchSettings(const LaunchOptions& o) {
+    ShowSettingsValues& v = ShowSettings::values;
+    v.width = o.width;
+    v.height = o.height;
+    v.bitsPerPixel = 32;
+    v.fullscreen = !o.windowed && !o.headless();
+    v.sound = !o.mute;
+    v.alwaysOnTop = !o.noOnTop && !o.headless();
+    v.secondWindowFlag = v.alwaysOnTop;
+    v.fsaaSamples = o.fsaaSamples;
+    v.aspectRatio = o.aspectRatio;
+    v.showConfirmed = true;
+}
+
+void startShow(const char* archive, StartupTimings* timings) {
+    StartupTimings local;
+    StartupTimings& t = timings ? *timings : local;
+    const ShowSettingsValues& v = ShowSettings::values;
+
+    auto t0 = std::chrono::steady_clock::now();
+    orbInitEx(v.width, v.height, v.bitsPerPixel, v.fullscreen, v.sound, v.alwaysOnTop, v.secondWindowFlag,
+              v.fsaaSamples, v.aspectRatio, archive);
+    t.window = secondsSince(t0);
+
+    t0 = std::chrono::steady_clock::now();
+    orbAddFont(32, 32, "fontti.pcx");
+    orbAddRenderToTexture(512, 512, "render512_0");
+    orbAddRenderToTexture(512, 512, "render512_1");
+    orbAddRenderToTexture(512, 512, "render512_2");
+    orbUploadTextures();
+    t.textures = secondsSince(t0);
+
+    t0 = std::chrono::steady_clock::now();
+#ifdef LUMIVARRE_HAVE_RENDER_CHAIN
+    g_renderTargets.init();  // also loads the GL entry points the chain needs
+    g_shaderHolder.init();
+#endif
+    t.shaders = secondsSince(t0);
+
+    t0 = std::chrono::steady_clock::now();
+    registerTimeline();
+    g_sharedBeatClock = new BeatClock(125.0f, 0);
+    orbInitEffects();
+    t.geometry = secondsSince(t0);
+
+    t0 = std::chrono::steady_clock::now();
+    orbInitTimer();
+    orbPlaySong(1);
+    t.music = secondsSince(t0);
+}
+
+void shutDownShow() {
+#ifdef LUMIVARRE_HAVE_RENDER_CHAIN
+    g_renderTargets.release();
+    g_shaderHolder.deinit();
+#endif
+    delete g_sharedBeatClock;
+    g_sharedBeatClock = nullptr;
+    orbSetGamma(0);
+    orbShutDown();
+}
+
+int runShow(const LaunchOptions& options, const std::string& archive) {
+    g_clearColour = Vector(0.0f, 0.0f, 0.0f);
+    MainLoopState state;
+    bool failed = false;
+    try {
+        ShowSettings settings;
+        if (options.noDialog) {
+            applyLaunchSettings(options);
+        } else {
+            runSetupDialog();
+        }
+        if (!settings.showConfirmed()) {
+            state.quit = true;
+        } else {
+            OrbOptions engineOptions;
+            engineOptions.vsync = options.vsync;
+            engineOptions.audioOffsetMs = options.audioOffsetMs;
+            engineOptions.startMs = options.startMs;
+            engineOptions.iconPng = programIconPng();
+            orbConfigure(engineOptions);
+            platformInstallSignalHandlers();
+            startShow(archive.c_str());
+            state.sound = settings.sound();
+        }
+        const MainLoopIo io = MainLoopIo::platform();
+        while (!state.quit) mainLoopPass(state, io);
+    } catch (const char* text) {
+        orbMsg("Exception: %s\n", text);
+        failed = true;
+    } catch (const std::exception& e) {
+        // Not the engine's way of failing, but a library may still throw one
+        // (bad_alloc); report it the same way rather than abort without shut-down.
+        orbMsg("Exception: %s\n", e.what());
+        failed = true;
+    }
+    shutDownShow();
+    // A show that died of an exception must not look like a normal end.
+    return failed ? 1 : static_cast<int>(state.message.wParam);
+}

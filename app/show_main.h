@@ -1,0 +1,76 @@
+// The show's life: start-up of the engine and the scenes, the main loop with
+// its fade-out, and shut-down. Used by the live process entry and, for the
+// start-up and the frame body, by the headless driver.
+// Depends on the engine, the platform layer, the render chain and the timeline.
+#pragma once
+
+#include <functional>
+
+#include "app/command_line.h"
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------
+// >>loop: one message or one frame per pass
+// ---------------------------------------------------------------------------
+
+// The loop's window-system calls. Defaults are the real ones; tests replace
+// them to feed messages and watch swaps and volume changes.
+struct MainLoopIo {
+    std::function<bool(PlatformMessage&)> peekMessage;
+    std::function<void(const PlatformMessage&)> translateMessage;
+    std::function<void(const PlatformMessage&)> dispatchMessage;
+    std::function<void(float)> setVolume;
+    std::function<void()> swapBuffers;
+
+    static MainLoopIo platform();
+};
+
+struct MainLoopState {
+    PlatformMessage message;  // the last message taken; its wParam is the exit code
+    bool quit = false;
+    float fadeTimer = 0.0f;  // s; 0 means no fade is running
+    bool sound = false;      // the volume ramp runs only with sound on
+};
+
+constexpr float kFadeSeconds = 0.75f;
+constexpr int kShowLastMs = 227500;  // the loop ends on the first frame past this
+
+// A pass: the volume ramp, then either one message or one frame (timer, clear,
+// scenes, fade, end test, swap).
+void mainLoopPass(MainLoopState& state, const MainLoopIo& io);
+
+// Draws one fade frame over the picture, sets the volume, runs the timer down
+// by the frame time; true once it has fallen below 0.
+bool fadeStep(float& fadeTimer, const MainLoopIo& io);
+
+// The frame body both the live loop and the headless modes draw: advance the
+// timer, clear to the clear colour, run the scenes.
+void drawShowFrame();
+
+// ---------------------------------------------------------------------------
+// >>start-up and shut-down
+// ---------------------------------------------------------------------------
+
+// Seconds spent in each part of start-up.
+struct StartupTimings {
+    double window = 0;    // engine, window, context, archive (and the song's render)
+    double textures = 0;  // font, render-to-texture names, texture upload
+    double shaders = 0;   // render targets and shader programs
+    double geometry = 0;  // scene construction and init
+    double music = 0;     // timer and song start
+};
+
+// Writes the command line's display choices into ShowSettings (as the dialog
+// would, confirming the show).
+void applyLaunchSettings(const LaunchOptions& options);
+
+// Engine start with the current ShowSettings and everything the show needs
+// before its first frame. orbConfigure must have run.
+void startShow(const char* archive, StartupTimings* timings = nullptr);
+
+// Releases what startShow made, in order; harmless when it never ran.
+void shutDownShow();
+
+// The live show: settings, dialog (unless --no-dialog), start-up, loop,
+// shut-down. Returns the process exit code.
+int runShow(const LaunchOptions& options, const std::string& archive);

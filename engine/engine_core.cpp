@@ -1,0 +1,273 @@
+// Engine start-up and shut-down, the window and GL context (SDL2), projections,
+// the log and the native options. The other engine units hang off the one
+// EngineState defined here.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+
+#include "engine/engine_state.h"
+#include "platform/platform.h"
+
+namespace orbisane_detail {
+
+EngineState& engine() {
+    static EngineState state;
+    return state;
+}
+
+uint64_t monotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void throwText(const char* format, ...) {
+    // Static storage: the text must outlive the stack frames the throw unwinds.
+    static char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    throw static_cast<const char*>(text);
+}
+
+namespace {
+
+std::function<void(const std::string&)>& logSink() {
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+
+// The show's projection: a vertical field of view that frames the scenes'
+// cameras (a 4-unit floor seen from 6 units away fills the picture), near and
+// far planes wide enough for every scene's depth range.
+constexpr double kFieldOfViewDeg = 45.0;
+constexpr double kNearPlane = 0.1;
+constexpr double kFarPlane = 1000.0;
+
+double aspectOf(int setting) {
+    switch (setting) {
+        case 1: return 16.0 / 10.0;
+        case 2: return 16.0 / 9.0;
+        default: return 4.0 / 3.0;
+    }
+}
+
+// Tries the asked multisample count, then each lower count the driver may
+// offer, down to none.
+bool createWindowAndContext(EngineState& e, int width, int height, bool fullscreen,
+                            bool alwaysOnTop, int fsaaSamples) {
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (e.options.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    } else {
+        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+        if (alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    }
+    std::vector<int> counts{fsaaSamples > 0 ? fsaaSamples : 0};
+    for (int c : {16, 8, 6, 4, 2, 0})
+        if (c < counts.front()) counts.push_back(c);
+
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const int samples = counts[i];
+        // No version or profile: the driver gives its highest compatibility
+        // context, and a driver short of features meets the show's own checks.
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+
+        Uint32 tryFlags = flags;
+        SDL_Window* window = SDL_CreateWindow(e.options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, width, height, tryFlags);
+        if (!window && (flags & SDL_WINDOW_FULLSCREEN)) {
+            // No mode of that size: cover the desktop instead.
+            tryFlags = (flags & ~SDL_WINDOW_FULLSCREEN) | SDL_WINDOW_FULLSCREEN_DESKTOP;
+            window = SDL_CreateWindow(e.options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, width, height, tryFlags);
+        }
+        SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context) {
+            const std::string why = SDL_GetError();
+            if (window) SDL_DestroyWindow(window);
+            if (i + 1 < counts.size())
+                orbMsg("Orbisane: %d-sample antialiasing refused (%s), trying %d\n", samples,
+                       why.c_str(), counts[i + 1]);
+            else
+                throwText("Orbisane: cannot open a %dx%d OpenGL window: %s", width, height, why.c_str());
+            continue;
+        }
+        e.window = window;
+        e.context = context;
+        return true;
+    }
+    return false;
+}
+
+void setIcon(EngineState& e) {
+    if (e.options.iconPng.empty() || !e.window) return;
+    SDL_RWops* rw = SDL_RWFromConstMem(e.options.iconPng.data(), static_cast<int>(e.options.iconPng.size()));
+    SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!icon) {
+        orbMsg("Orbisane: window icon does not decode: %s\n", IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(e.window, icon);
+    SDL_FreeSurface(icon);
+}
+
+}  // namespace
+}  // namespace orbisane_detail
+
+using namespace orbisane_detail;
+
+// ---------------------------------------------------------------------------
+// >>options and log
+// ---------------------------------------------------------------------------
+
+void orbConfigure(const OrbOptions& options) { engine().options = options; }
+const OrbOptions& orbGetOptions() { return engine().options; }
+
+void orbSetLogSink(std::function<void(const std::string&)> sink) { logSink() = std::move(sink); }
+
+void orbMsg(const char* format, ...) {
+    if (!format) return;
+    char line[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (logSink()) {
+        logSink()(line);
+        return;
+    }
+    fputs(line, stderr);
+    fflush(stderr);
+}
+
+// ---------------------------------------------------------------------------
+// >>start-up and shut-down
+// ---------------------------------------------------------------------------
+
+void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool sound,
+               bool alwaysOnTop, bool secondWindowFlag, int fsaaSamples, int aspectRatio,
+               const char* archive) {
+    EngineState& e = engine();
+    if (e.initialised) throwText("orbInitEx: the engine is already running");
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        throwText("orbInitEx: bad window size %dx%d", width, height);
+    if (aspectRatio < 0 || aspectRatio > 2)
+        throwText("orbInitEx: bad aspect ratio %d (0 = 4:3, 1 = 16:10, 2 = 16:9)", aspectRatio);
+    if (bitsPerPixel != 32 && bitsPerPixel != 24)
+        orbMsg("Orbisane: %d bits per pixel asked, using 32\n", bitsPerPixel);
+    // The second window flag has no meaning on this platform: one window is all
+    // the show ever has, and "always on top" already reaches it.
+    (void)secondWindowFlag;
+
+    // The archive first: a missing data.pak should stop before any window opens.
+    archiveOpen(archive);
+
+    if (e.options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throwText("Orbisane: cannot start SDL video: %s", SDL_GetError());
+    e.sdlVideo = true;
+
+    createWindowAndContext(e, width, height, fullscreen, alwaysOnTop, fsaaSamples);
+    SDL_GL_MakeCurrent(e.window, e.context);
+    SDL_GL_GetDrawableSize(e.window, &e.width, &e.height);
+    e.aspectRatio = aspectRatio;
+    GLint sampleBuffers = 0, samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    e.fsaaSamples = sampleBuffers ? samples : 0;
+    if (e.fsaaSamples < fsaaSamples)
+        orbMsg("Orbisane: %d-sample antialiasing asked, the driver gives %d\n", fsaaSamples, e.fsaaSamples);
+    if (!e.options.headless && SDL_GL_SetSwapInterval(e.options.vsync ? 1 : 0) != 0 && e.options.vsync)
+        orbMsg("Orbisane: vsync not available: %s\n", SDL_GetError());
+    if (e.options.headless) SDL_GL_SetSwapInterval(0);
+    setIcon(e);
+
+    // The state every frame starts from until the show changes it.
+    glViewport(0, 0, e.width, e.height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearDepth(1.0);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    orbPerspective3D();
+    glLoadIdentity();
+
+    e.sound = sound && !e.options.headless;
+    musicLoad();
+    spectrumInit();
+    if (e.sound) musicOpenDevice();
+    e.initialised = true;
+}
+
+void orbShutDown() {
+    EngineState& e = engine();
+    musicShutDown();
+    effectsClear();
+    if (e.context) texturesRelease();
+    e.textures.clear();
+    spectrumRelease();
+    if (e.context) SDL_GL_DeleteContext(e.context);
+    if (e.window) SDL_DestroyWindow(e.window);
+    e.context = nullptr;
+    e.window = nullptr;
+    if (e.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    e.sdlVideo = false;
+    archiveClose();
+    e.songPcm.reset();
+    e.songCapacity = 0;
+    e.songRendered.store(0);
+    e.songDone.store(false);
+    e.songFrames = 0;
+    e.width = e.height = 0;
+    e.timerStarted = false;
+    e.time = e.deltaTime = 0.0f;
+    e.manualClock = false;
+    e.initialised = false;
+}
+
+// ---------------------------------------------------------------------------
+// >>window
+// ---------------------------------------------------------------------------
+
+void* orbGetHWND() { return engine().window; }
+void* orbGetHDC() { return engine().window; }
+int orbGetWindowWidth() { return engine().width; }
+int orbGetWindowHeight() { return engine().height; }
+
+void orbResetViewport() { glViewport(0, 0, engine().width, engine().height); }
+
+void orbPerspective2D(float w, float h) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void orbPerspective3D() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(kFieldOfViewDeg, aspectOf(engine().aspectRatio), kNearPlane, kFarPlane);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void orbSetGamma(int gamma) {
+    // The engine never changes the display's gamma, so 0 (restore it) has
+    // nothing to undo; other values are not offered on this platform.
+    if (gamma != 0) orbMsg("Orbisane: gamma %d not supported, display gamma left alone\n", gamma);
+}

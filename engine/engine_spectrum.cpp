@@ -1,0 +1,106 @@
+// The music spectrum the scenes read: magnitudes of an FFT (FFTW) of the song's
+// own samples in a window that ends at the current music position, so a live
+// show and a headless render see the same values at the same position.
+//
+// Bands: `count` bands from a 2 × count point transform of the mono mix
+// (L + R) / 2 under a Hann window; band k is centred on k × 48000 / (2 × count)
+// Hz (23.4 Hz apart for 1024 bands, 46.9 Hz for 512), band 0 is DC.
+// Scale: amplitudes. A sine of amplitude A centred on a band reads A there (and
+// A/2 on its two neighbours, the Hann window's spread), times kSpectrumGain.
+// With that, the loud parts of the song give the scenes the look they were
+// made for: the 512 bands sum to roughly 1..5, and the first 100 of 1024 bands
+// peak at roughly 0.3..1. Silence, and any window before the song's first or
+// after its last sample, reads all zeros.
+#include <fftw3.h>
+
+#include <cmath>
+
+#include "engine/engine_state.h"
+
+namespace orbisane_detail {
+
+namespace {
+
+constexpr float kSpectrumGain = 1.0f;
+
+struct Transform {
+    int size = 0;  // points; count = size / 2 bands
+    float* input = nullptr;
+    fftwf_complex* output = nullptr;
+    float* window = nullptr;  // Hann, already divided by its sum / 2
+    fftwf_plan plan = nullptr;
+
+    void create(int points) {
+        size = points;
+        input = fftwf_alloc_real(points);
+        output = fftwf_alloc_complex(points / 2 + 1);
+        window = fftwf_alloc_real(points);
+        double sum = 0.0;
+        for (int i = 0; i < points; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / points);
+            window[i] = static_cast<float>(w);
+            sum += w;
+        }
+        // Amplitude scale: a centred sine of amplitude A gives |X| = A * sum / 2.
+        for (int i = 0; i < points; ++i) window[i] = static_cast<float>(window[i] * 2.0 / sum * kSpectrumGain);
+        // FFTW_ESTIMATE: no timing runs, so the same plan (and the same bits) every start.
+        plan = fftwf_plan_dft_r2c_1d(points, input, output, FFTW_ESTIMATE);
+    }
+    void destroy() {
+        if (plan) fftwf_destroy_plan(plan);
+        fftwf_free(input);
+        fftwf_free(output);
+        fftwf_free(window);
+        *this = Transform{};
+    }
+};
+
+Transform transform512, transform1024;
+
+}  // namespace
+
+void spectrumInit() {
+    if (!transform512.plan) transform512.create(1024);
+    if (!transform1024.plan) transform1024.create(2048);
+}
+
+void spectrumRelease() {
+    transform512.destroy();
+    transform1024.destroy();
+}
+
+}  // namespace orbisane_detail
+
+using namespace orbisane_detail;
+
+void orbGetSpectrum(float* buffer, int count) {
+    if (!buffer) throwText("orbGetSpectrum: no buffer given");
+    if (count != 512 && count != 1024) throwText("orbGetSpectrum: %d bands asked; 512 or 1024 are offered", count);
+    Transform& t = count == 512 ? transform512 : transform1024;
+    const EngineState& e = engine();
+    if (!t.plan || !e.songPcm) {
+        for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
+        return;
+    }
+    const int64_t end = static_cast<int64_t>(orbGetModulePosition()) * (kOrbSampleRate / 1000);
+    const int64_t first = end - t.size;
+    const int64_t available = musicFramesAvailable(end);
+    const float* pcm = e.songPcm.get();
+    bool silent = true;
+    for (int i = 0; i < t.size; ++i) {
+        const int64_t f = first + i;
+        float v = 0.0f;
+        if (f >= 0 && f < available) v = (pcm[2 * f] + pcm[2 * f + 1]) * 0.5f * t.window[i];
+        t.input[i] = v;
+        silent = silent && v == 0.0f;
+    }
+    if (silent) {  // exact zeros, not the transform's rounding noise
+        for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
+        return;
+    }
+    fftwf_execute(t.plan);
+    for (int k = 0; k < count; ++k) {
+        const float re = t.output[k][0], im = t.output[k][1];
+        buffer[k] = std::sqrt(re * re + im * im);
+    }
+}

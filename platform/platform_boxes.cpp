@@ -1,0 +1,53 @@
+// Modal message boxes through SDL, always echoed to stderr; only stderr when
+// headless or when no display can be reached, so nothing ever waits for a
+// click that cannot come.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/orbisane.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::function<void(const PlatformBoxRecord&)>& boxObserver() {
+    static std::function<void(const PlatformBoxRecord&)> observer;
+    return observer;
+}
+
+bool g_boxesToStderrOnly = false;
+
+bool canShowBoxes() {
+    if (g_boxesToStderrOnly || orbGetOptions().headless || !platformHasDisplay()) return false;
+    // The offscreen and dummy drivers have no screen to put a box on.
+    const char* forced = SDL_getenv("SDL_VIDEODRIVER");
+    if (forced && (std::strcmp(forced, "offscreen") == 0 || std::strcmp(forced, "dummy") == 0)) return false;
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    return !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+}
+
+}  // namespace
+
+void platformMessageBox(void* owner, const char* text, const char* caption, unsigned style) {
+    const char* body = text ? text : "";
+    const char* title = caption ? caption : "";
+    const size_t length = std::strlen(body);
+    std::fprintf(stderr, "%s: %s%s", title, body, length && body[length - 1] == '\n' ? "" : "\n");
+    std::fflush(stderr);
+    if (boxObserver()) {
+        boxObserver()(PlatformBoxRecord{body, title, style});
+        return;
+    }
+    if (!canShowBoxes()) return;
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((style & 0xF0) == kBoxIconError) flags = SDL_MESSAGEBOX_ERROR;
+    else if ((style & 0xF0) == kBoxIconWarning) flags = SDL_MESSAGEBOX_WARNING;
+    SDL_ShowSimpleMessageBox(flags, title, body, static_cast<SDL_Window*>(owner));
+}
+
+void platformSetBoxObserver(std::function<void(const PlatformBoxRecord&)> observer) {
+    boxObserver() = std::move(observer);
+}
+
+void platformSetBoxesToStderrOnly(bool onlyStderr) { g_boxesToStderrOnly = onlyStderr; }

@@ -1,0 +1,68 @@
+// The message pump on SDL events, with SIGINT and SIGTERM folded in as quit
+// messages: closing the window, Ctrl-C and a polite kill all start the show's
+// fade-out the same way.
+#include <SDL2/SDL.h>
+
+#include <csignal>
+
+#include "platform/platform.h"
+
+namespace {
+
+volatile sig_atomic_t g_signalsReceived = 0;
+sig_atomic_t g_signalsReported = 0;
+
+void onSignal(int) { g_signalsReceived = g_signalsReceived + 1; }
+
+int keyCodeOf(SDL_Keycode key) {
+    if (key == SDLK_ESCAPE) return kPlatformKeyEscape;
+    // Letters as upper-case codes, the way key-down messages name them.
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    return static_cast<int>(key);
+}
+
+}  // namespace
+
+bool platformPeekMessage(PlatformMessage& message) {
+    message = PlatformMessage{};
+    if (g_signalsReported != g_signalsReceived) {
+        g_signalsReported = g_signalsReceived;
+        message.kind = PlatformMessageKind::Quit;
+        return true;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    switch (event.type) {
+        case SDL_QUIT:  // also what closing the show's only window sends
+            message.kind = PlatformMessageKind::Quit;
+            break;
+        case SDL_KEYDOWN:
+            message.kind = PlatformMessageKind::KeyDown;
+            message.key = keyCodeOf(event.key.keysym.sym);
+            break;
+        case SDL_KEYUP:
+            message.kind = PlatformMessageKind::KeyUp;
+            message.key = keyCodeOf(event.key.keysym.sym);
+            break;
+        default:
+            message.kind = PlatformMessageKind::Other;
+            break;
+    }
+    return true;
+}
+
+// SDL routes window messages itself; there is nothing left to translate or send.
+void platformTranslateMessage(const PlatformMessage&) {}
+void platformDispatchMessage(const PlatformMessage&) {}
+
+void platformInstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool platformInterrupted() { return g_signalsReceived != 0; }

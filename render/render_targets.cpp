@@ -1,0 +1,211 @@
+// Driver checks, entry-point loading and creation of the off-screen targets.
+// The order of checks and the texts of the refusals are the show's start-up
+// contract: each refusal is a box (or nothing) and a fixed exit code.
+#include "render/render_targets.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/orbisane.h"
+#include "platform/platform.h"
+#include "render/gl_extensions.h"
+#include "render/render_messages.h"
+
+RenderTargets g_renderTargets;
+
+namespace {
+
+constexpr unsigned kWarningBox = kBoxOk | kBoxIconWarning | kBoxTopmost;
+constexpr unsigned kErrorBox = kBoxOk | kBoxIconError | kBoxTopmost;
+
+// Tested in this order; the walk stops at the first empty slot.
+const char* const kRequiredShaderExtensions[64] = {
+    "GL_ARB_fragment_shader", "GL_ARB_fragment_program", "GL_ARB_shading_language_100",
+    "GL_ARB_vertex_shader",   "GL_ARB_shader_objects",   "GL_ARB_shadow",
+    "GL_ARB_depth_texture",
+};
+
+// Status codes the table answers with a log line.
+const char* incompleteMessage(GLenum status) {
+    switch (status) {
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT: return render_text::kIncompleteAttachment;
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT:
+            return render_text::kIncompleteMissingAttachment;
+        case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT: return render_text::kIncompleteDimensions;
+        case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT: return render_text::kIncompleteFormats;
+        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT: return render_text::kIncompleteDrawBuffer;
+        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT: return render_text::kIncompleteReadBuffer;
+        default: return nullptr;
+    }
+}
+
+// Ends the process on the two statuses that make the chain impossible.
+// The exit code 0 is the show's; the log line is there so that the end is
+// never silent.
+[[noreturn]] void stopOnStatus(const char* name, GLenum status) {
+    if (status == GL_FRAMEBUFFER_UNSUPPORTED_EXT) {
+        glxFatal(render_text::kFramebufferUnsupported, render_text::kCaptionError, kWarningBox, 0);
+    }
+    orbMsg(render_text::kUnknownFramebufferStatus, name, static_cast<unsigned>(status));
+    std::exit(0);
+}
+
+GLuint makeColourTexture(GLsizei size) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    // Internal format 4: four components at the driver's precision.
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, size, size, 0, GL_RGB, GL_FLOAT, nullptr);
+    return texture;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>init
+// ---------------------------------------------------------------------------
+
+void RenderTargets::init() {
+    initialised = true;
+    glxFetchMultitexture();
+
+    const char* extensions = glxExtensionString();
+    if (!glxHasExtension(extensions, "GL_ARB_vertex_buffer_object")) {
+        glxFatal(render_text::kNoVertexBufferObject, render_text::kCaptionError, kWarningBox, -1);
+    }
+    glxFetchBufferObjects();
+
+    // Searched without the "GL_" prefix, so the standard name matches as well.
+    if (!glxHasExtension(extensions, "EXT_framebuffer_object")) {
+        glxFatal(render_text::kNoFramebufferObject, render_text::kCaptionError, kWarningBox, -1);
+    }
+    if (!glxFetchFramebufferObjects()) {
+        glxFatal(render_text::kFramebufferFunctionsMissing, render_text::kCaptionError,
+                 kWarningBox, -1);
+    }
+
+    createTargets();
+
+    extensions = glxExtensionString();
+    for (int i = 0; i < 64 && kRequiredShaderExtensions[i] != nullptr; ++i) {
+        if (!glxHasExtension(extensions, kRequiredShaderExtensions[i])) {
+            glxFatal(render_text::kNoShaderExtensions, render_text::kCaptionErrorBang, kErrorBox,
+                     0);
+        }
+    }
+    glxFetchShaderFamilies();
+
+    // Nothing above null-tests the names the passes and the shader library
+    // call; a driver without one would crash on the first frame instead.
+    if (const char* missing = glxFirstMissingCalledEntryPoint()) {
+        char text[256];
+        std::snprintf(text, sizeof text, render_text::kEntryPointMissingFormat, missing);
+        glxFatal(text, render_text::kCaptionError, kWarningBox, -1);
+    }
+}
+
+void RenderTargets::createTargets() {
+    using namespace glx;
+    glGenFramebuffersEXT(1, &fbo1024);
+    glGenFramebuffersEXT(1, &fbo512);
+    glGenFramebuffersEXT(1, &fbo256);
+    glGenFramebuffersEXT(1, &fbo128);
+    glGenRenderbuffersEXT(1, &depth1024);
+    glGenRenderbuffersEXT(1, &depth512);
+    glGenRenderbuffersEXT(1, &depth256);
+    glGenRenderbuffersEXT(1, &depth128);
+
+    const struct {
+        GLuint renderbuffer;
+        GLsizei size;
+    } depths[] = {{depth1024, 1024}, {depth512, 512}, {depth256, 256}, {depth128, 128}};
+    for (const auto& depth : depths) {
+        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth.renderbuffer);
+        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, depth.size,
+                                 depth.size);
+    }
+
+    // Asked with no framebuffer object bound, i.e. of the window's framebuffer.
+    const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    if (status != GL_FRAMEBUFFER_COMPLETE_EXT) stopOnStatus("RenderTargets::init", status);
+
+    capture1024 = makeColourTexture(1024);
+    work512a = makeColourTexture(512);
+    work512b = makeColourTexture(512);
+    work256 = makeColourTexture(256);
+    work128a = makeColourTexture(128);
+    work128b = makeColourTexture(128);
+
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+// ---------------------------------------------------------------------------
+// >>release
+// ---------------------------------------------------------------------------
+
+void RenderTargets::release() {
+    if (!initialised) return;
+    // Names are zeroed as they go, so a second release deletes nothing that
+    // the driver may since have handed to someone else.
+    for (GLuint* texture : {&capture1024, &work512a, &work512b, &work256, &work128a, &work128b}) {
+        glDeleteTextures(1, texture);
+        *texture = 0;
+    }
+    for (GLuint* fbo : {&fbo1024, &fbo512, &fbo256, &fbo128}) {
+        glx::glDeleteFramebuffersEXT(1, fbo);
+        *fbo = 0;
+    }
+    for (GLuint* depth : {&depth1024, &depth512, &depth256, &depth128}) {
+        glx::glDeleteRenderbuffersEXT(1, depth);
+        *depth = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// >>bind
+// ---------------------------------------------------------------------------
+
+void RenderTargets::bindTextureFBO(GLuint fbo, GLuint depth, GLsizei size, GLuint texture) {
+    using namespace glx;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+    // Attached on every bind: binding the same framebuffer with another
+    // texture swaps the colour image.
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                              texture, 0);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 depth);
+    checkFramebufferStatus("bindTextureFBO");  // drawing goes on either way
+    glViewport(0, 0, size, size);
+}
+
+void RenderTargets::bindTextureFBO1024(GLuint texture) {
+    bindTextureFBO(fbo1024, depth1024, 1024, texture);
+}
+void RenderTargets::bindTextureFBO512(GLuint texture) {
+    bindTextureFBO(fbo512, depth512, 512, texture);
+}
+void RenderTargets::bindTextureFBO256(GLuint texture) {
+    bindTextureFBO(fbo256, depth256, 256, texture);
+}
+void RenderTargets::bindTextureFBO128(GLuint texture) {
+    bindTextureFBO(fbo128, depth128, 128, texture);
+}
+
+void RenderTargets::unbindFBO() {
+    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    orbResetViewport();
+}
+
+bool RenderTargets::checkFramebufferStatus(const char* name) {
+    const GLenum status = glx::glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    if (status == GL_FRAMEBUFFER_COMPLETE_EXT) return true;
+    if (const char* message = incompleteMessage(status)) {
+        orbMsg(message, name);
+        return false;
+    }
+    stopOnStatus(name, status);
+}

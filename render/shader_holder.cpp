@@ -1,0 +1,285 @@
+// The shader library: program sources (kept byte for byte as the show has
+// always shipped them, tabs and runs of blanks included), creation, release
+// and uniform setters.
+#include "render/shader_holder.h"
+
+#include "engine/orbisane.h"
+#include "platform/platform.h"
+#include "render/gl_extensions.h"
+#include "render/render_messages.h"
+
+ShaderHolder g_shaderHolder;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// >>sources: GLSL 1.10 with the fixed-function built-ins; each is passed to
+// the driver as one null-terminated string.
+// ---------------------------------------------------------------------------
+
+const char* const kVertexBlurX =
+    "varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;varying vec2 pos3;"
+    "varying vec2 pos4;uniform float xoff;void main(void) {   vec2 DX = vec2(xoff,0.0);"
+    "   vec2 DX2 = vec2(2.0*xoff,0.0);   pos0 = gl_MultiTexCoord0.st-DX2;"
+    "   pos1 = gl_MultiTexCoord0.st-DX;   pos2 = gl_MultiTexCoord0.st;"
+    "   pos3 = gl_MultiTexCoord0.st+DX;   pos4 = gl_MultiTexCoord0.st+DX2;"
+    "   gl_Position = ftransform();}";
+
+const char* const kVertexBlurY =
+    "varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;varying vec2 pos3;"
+    "varying vec2 pos4;uniform float yoff;void main(void) {   vec2 DX = vec2(0.0, yoff);"
+    "   vec2 DX2 = vec2(0.0, 2.0*yoff);   pos0 = gl_MultiTexCoord0.st-DX2;"
+    "   pos1 = gl_MultiTexCoord0.st-DX;   pos2 = gl_MultiTexCoord0.st;"
+    "   pos3 = gl_MultiTexCoord0.st+DX;   pos4 = gl_MultiTexCoord0.st+DX2;"
+    "   gl_Position = ftransform();}";
+
+const char* const kFragmentBlurWide =
+    "uniform sampler2D tex;varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;"
+    "varying vec2 pos3;varying vec2 pos4;uniform float alpha;void main(){   vec4 col = vec4(0,0,0,0);"
+    "   col+=texture2D(tex, pos0)*0.1;   col+=texture2D(tex, pos1)*0.25;"
+    "   col+=texture2D(tex, pos2)*0.5;   col+=texture2D(tex, pos3)*0.25;"
+    "   col+=texture2D(tex, pos4)*0.1;   gl_FragColor = col*alpha;"
+    "}";
+
+const char* const kFragmentBlurNarrow =
+    "uniform sampler2D tex;varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;"
+    "varying vec2 pos3;varying vec2 pos4;uniform float alpha;void main(){   vec4 col = vec4(0,0,0,0);"
+    "   col+=texture2D(tex, pos0)*0.1;   col+=texture2D(tex, pos1)*0.2;"
+    "   col+=texture2D(tex, pos2)*0.4;   col+=texture2D(tex, pos3)*0.2;"
+    "   col+=texture2D(tex, pos4)*0.1;   gl_FragColor = col*alpha;"
+    "}";
+
+const char* const kVertexCoord1 =
+    "varying vec2 coord;void main(void) {   coord = gl_MultiTexCoord0.xy;"
+    "   gl_Position = ftransform();}";
+
+const char* const kVertexCoord2 =
+    "varying vec2 coord;void main(void) {   gl_Position = ftransform();"
+    "   coord = gl_MultiTexCoord0.xy;}";
+
+const char* const kFragmentDarken =
+    "uniform sampler2D tex;uniform float alpha;varying vec2 coord;"
+    "void main()\t\t{   vec4 c = texture2D(tex, coord); \tgl_FragColor = c*c*alpha;"
+    " }";
+
+const char* const kFragmentGlow =
+    "uniform sampler2D texunit0;uniform sampler2D texunit1;uniform float glow_amount;"
+    "varying vec2 coord;void main(){\tvec4 norm = texture2D(texunit0, coord);"
+    "\tvec4 glow = texture2D(texunit1, coord)*glow_amount;\tgl_FragColor = norm+glow;"
+    "}";
+
+const char* const kVertexLap =
+    "varying vec2 Tex_coord;void main(void) {   gl_Position = ftransform();"
+    "   gl_TexCoord[0] = gl_MultiTexCoord0;}";
+
+const char* const kFragmentEdge =
+    "\tuniform sampler2D tex;\tconst float off = 1.0 / 512.0;\tvoid main()\t{\tvec4 s00 = texture2D(tex, gl_TexCoord[0].xy + vec2(-off, -off));"
+    "\tvec4 s01 = texture2D(tex, gl_TexCoord[0].xy + vec2( 0, -off));"
+    "\tvec4 s02 = texture2D(tex, gl_TexCoord[0].xy + vec2( off, -off));"
+    "\tvec4 s10 = texture2D(tex, gl_TexCoord[0].xy + vec2(-off, 0));"
+    "\tvec4 s12 = texture2D(tex, gl_TexCoord[0].xy + vec2( off, 0));"
+    "\tvec4 s20 = texture2D(tex, gl_TexCoord[0].xy + vec2(-off, off));"
+    "\tvec4 s21 = texture2D(tex, gl_TexCoord[0].xy + vec2( 0, off));"
+    "\tvec4 s22 = texture2D(tex, gl_TexCoord[0].xy + vec2( off, off));"
+    "\tvec4 sobelX = s00 + 2.0 * s10 + s20 - s02 - 2.0 * s12 - s22;"
+    "\tvec4 sobelY = s00 + 2.0 * s01 + s02 - s20 - 2.0 * s21 - s22;"
+    "\tvec4 edgeSqr = vec4(sobelX * sobelX +  sobelY * sobelY);\tfloat val = (edgeSqr.x+edgeSqr.y+edgeSqr.z)/1.0;"
+    "\tgl_FragColor = vec4(val,val,val,0);}";
+
+const char* const kFragmentDisplace =
+    "uniform sampler2D texunit0;uniform sampler2D texunit1;uniform float displace_amount;"
+    "uniform float alpha;varying vec2 coord;void main(){   vec2 offs = texture2D(texunit1, coord).xy;"
+    "   vec4 col = texture2D(texunit0, coord+offs*displace_amount);"
+    "   col *= alpha;    gl_FragColor = col;}";
+
+const char* const kFragmentInvert =
+    "uniform sampler2D texunit0;uniform float invert_amount ;uniform float alpha;"
+    "varying vec2 coord;void main(){   vec4 col = texture2D(texunit0, coord);"
+    "   col.x = col.x * (1.0-invert_amount) + (1.0-col.x) * invert_amount;"
+    "    col.y = col.y * (1.0-invert_amount) + (1.0-col.y) * invert_amount;"
+    "    col.z = col.z * (1.0-invert_amount) + (1.0-col.z) * invert_amount;"
+    "    col *= alpha;    gl_FragColor = col;}";
+
+const char* const kFragmentThreshold =
+    "uniform sampler2D tex;uniform float threshold;varying vec2 coord;"
+    "void main()\t\t{   vec4 c = texture2D(tex, coord);    if( (c.x+c.y+c.z)/3.0 < threshold ) \t gl_FragColor = vec4(0,0,0,1);"
+    " \telse \t gl_FragColor = vec4(1,1,1,1); }";
+
+const char* const kVertexLightTex =
+    "varying vec4 diffuse,ambientGlobal,ambient;varying vec3 normal,lightDir,halfVector;"
+    "varying vec4 epos;varying float dist;varying vec2 coord;void main(){      vec3 aux;"
+    "   coord = gl_MultiTexCoord0.xy;   normal = normalize(gl_NormalMatrix * gl_Normal);"
+    "   epos = gl_ModelViewMatrix * gl_Vertex;   aux = vec3(gl_LightSource[0].position-epos);"
+    "   lightDir = normalize(aux);   dist = length(aux);   halfVector = normalize(gl_LightSource[0].halfVector.xyz);"
+    "   diffuse = gl_FrontMaterial.diffuse * gl_LightSource[0].diffuse;"
+    "   ambient = gl_FrontMaterial.ambient * gl_LightSource[0].ambient;"
+    "   ambientGlobal = gl_LightModel.ambient * gl_FrontMaterial.ambient;"
+    "   gl_Position = ftransform();}";
+
+const char* const kFragmentLightTex =
+    "varying vec4 diffuse,ambientGlobal, ambient;varying vec3 normal,lightDir,halfVector;"
+    "varying vec4 epos;varying float dist;varying vec2 coord;uniform sampler2D tex;"
+    "vec4 light0 () { vec4 color; vec3 L = normalize(gl_LightSource[0].position.xyz - epos.xyz);"
+    "  vec3 E = normalize(-epos.xyz); vec3 R = normalize(-reflect(L,normal));"
+    "  float dist = length(L); float atten = 1.0 / (gl_LightSource[0].constantAttenuation +               gl_LightSource[0].linearAttenuation * dist +               gl_LightSource[0].quadraticAttenuation * dist * dist);"
+    " vec4 Iamb = gl_LightSource[0].ambient*gl_FrontMaterial.ambient;"
+    " vec4 Idiff = (gl_LightSource[0].diffuse * max(dot(normal,L), 0.0))*gl_FrontMaterial.diffuse;"
+    " vec4 Ispec = gl_FrontMaterial.specular * pow(max(dot(R,E),0.0),0.3*gl_FrontMaterial.shininess);"
+    "  color = gl_FrontMaterial.emission+Iamb+atten*(gl_FrontMaterial.ambient + Idiff + Ispec);"
+    " return color; } void main (void) { gl_FragColor = (light0())*texture2D(tex, coord);"
+    " }";
+
+const char* const kVertexLight =
+    "varying vec4 diffuse,ambientGlobal,ambient;varying vec3 normal,lightDir,halfVector;"
+    "varying vec4 epos;varying float dist;void main(){      vec3 aux;"
+    "   normal = normalize(gl_NormalMatrix * gl_Normal);   epos = gl_ModelViewMatrix * gl_Vertex;"
+    "   aux = vec3(gl_LightSource[0].position-epos);   lightDir = normalize(aux);"
+    "   dist = length(aux);   halfVector = normalize(gl_LightSource[0].halfVector.xyz);"
+    "   diffuse = gl_FrontMaterial.diffuse * gl_LightSource[0].diffuse;"
+    "   ambient = gl_FrontMaterial.ambient * gl_LightSource[0].ambient;"
+    "   ambientGlobal = gl_LightModel.ambient * gl_FrontMaterial.ambient;"
+    "   gl_Position = ftransform();}";
+
+const char* const kFragmentLightAmbient =
+    "varying vec4 diffuse,ambientGlobal, ambient;varying vec3 normal,lightDir,halfVector;"
+    "varying vec4 epos;varying float dist;vec4 light0 () { vec4 color;"
+    " vec3 L = normalize(gl_LightSource[0].position.xyz - epos.xyz);"
+    "  vec3 E = normalize(-epos.xyz); vec3 R = normalize(-reflect(L,normal));"
+    "  float dist = length(L); float atten = 1.0 / (gl_LightSource[0].constantAttenuation +               gl_LightSource[0].linearAttenuation * dist +               gl_LightSource[0].quadraticAttenuation * dist * dist);"
+    " vec4 Iamb = gl_LightSource[0].ambient*gl_FrontMaterial.ambient;"
+    " vec4 Idiff = (gl_LightSource[0].diffuse * max(dot(normal,L), 0.0))*gl_FrontMaterial.diffuse;"
+    " vec4 Ispec = gl_FrontMaterial.specular * pow(max(dot(R,E),0.0),0.3*gl_FrontMaterial.shininess);"
+    "  color = gl_FrontMaterial.emission+Iamb+atten*(gl_FrontMaterial.ambient + Idiff + Ispec);"
+    " return color; } void main (void) { gl_FragColor = (light0())*ambientGlobal;"
+    " }";
+
+const char* const kFragmentGradientFade =
+    "uniform sampler2D tex;uniform sampler2D gradient;uniform float value;"
+    "uniform float value2;varying vec2 coord;void main()\t\t{   vec4 actc = texture2D(tex, coord);"
+    "    vec4 gradientcolor = texture2D(gradient, coord);    vec4 empty = vec4(1,1,1,0);"
+    "\tfloat liuku = smoothstep(value, value2, gradientcolor.r);\tgl_FragColor = mix(actc, empty, liuku);"
+    "}";
+
+struct ProgramSpec {
+    ShaderProgram* ShaderHolder::*member;
+    const char* name;
+    const char* vertexSource;
+    const char* fragmentSource;
+};
+
+// Creation order, which is also the release order.
+const ProgramSpec kPrograms[] = {
+    {&ShaderHolder::blurx, "blurx", kVertexBlurX, kFragmentBlurWide},
+    {&ShaderHolder::blury, "blury", kVertexBlurY, kFragmentBlurWide},
+    {&ShaderHolder::blur2x, "blur2x", kVertexBlurX, kFragmentBlurNarrow},
+    {&ShaderHolder::blur2y, "blur2y", kVertexBlurY, kFragmentBlurNarrow},
+    {&ShaderHolder::darken, "darken", kVertexCoord2, kFragmentDarken},
+    {&ShaderHolder::glowc, "glowc", kVertexCoord1, kFragmentGlow},
+    {&ShaderHolder::lap, "lap", kVertexLap, kFragmentEdge},
+    {&ShaderHolder::displace, "displace", kVertexCoord1, kFragmentDisplace},
+    {&ShaderHolder::invert, "invert", kVertexCoord1, kFragmentInvert},
+    {&ShaderHolder::blackwhite, "blackwhite", kVertexCoord2, kFragmentThreshold},
+    {&ShaderHolder::lightpoint, "lightpoint", kVertexLightTex, kFragmentLightTex},
+    {&ShaderHolder::lightambientpoint, "lightambientpoint", kVertexLight, kFragmentLightAmbient},
+    {&ShaderHolder::gradientfade, "gradientfade", kVertexCoord2, kFragmentGradientFade},
+};
+
+GLhandleARB compileShader(GLenum type, const char* source, const char* name) {
+    const GLhandleARB shader = glx::glCreateShaderObjectARB(type);
+    glx::glShaderSourceARB(shader, 1, &source, nullptr);
+    glx::glCompileShaderARB(shader);
+    checkShaderLog(shader, name);
+    return shader;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>program
+// ---------------------------------------------------------------------------
+
+void ShaderProgram::create(const char* programName, const char* fragmentSource,
+                           const char* vertexSource) {
+    name = programName;
+    vertexShader = compileShader(GL_VERTEX_SHADER_ARB, vertexSource, name);
+    fragmentShader = compileShader(GL_FRAGMENT_SHADER_ARB, fragmentSource, name);
+    program = glx::glCreateProgramObjectARB();
+    glx::glAttachObjectARB(program, vertexShader);
+    glx::glAttachObjectARB(program, fragmentShader);
+    glx::glLinkProgramARB(program);
+    checkShaderLog(program, name);
+    use();
+}
+
+void ShaderProgram::release() {
+    glx::glDeleteShader(vertexShader);
+    glx::glDeleteShader(fragmentShader);
+    glx::glDeleteProgram(program);
+}
+
+void ShaderProgram::use() { glx::glUseProgramObjectARB(program); }
+
+void ShaderProgram::unuse() { glx::glUseProgramObjectARB(0); }
+
+int ShaderProgram::getUniformLocation(const char* uniform) {
+    const GLint location = glx::glGetUniformLocationARB(program, uniform);
+    if (location == -1) orbMsg(render_text::kUniformNotFound, uniform, name);
+    return location;
+}
+
+bool ShaderProgram::setUniform1f(const char* uniform, float value) {
+    const int location = getUniformLocation(uniform);
+    if (location == -1) return false;
+    glx::glUniform1fARB(location, value);
+    return true;
+}
+
+bool ShaderProgram::setUniform1i(const char* uniform, int value) {
+    const int location = getUniformLocation(uniform);
+    if (location == -1) return false;
+    glx::glUniform1iARB(location, value);
+    return true;
+}
+
+void checkShaderLog(GLhandleARB handle, const char* caption) {
+    char buffer[1024];
+    GLsizei length = 0;
+    if (glx::glIsShader(handle)) {
+        glx::glGetShaderInfoLog(handle, sizeof buffer, &length, buffer);
+        if (length > 0) platformMessageBox(orbGetHWND(), buffer, caption, kBoxOk | kBoxTopmost);
+        return;
+    }
+    glx::glGetProgramInfoLog(handle, sizeof buffer, &length, buffer);
+    if (length > 0) orbMsg(render_text::kLinkLog, caption, buffer);
+}
+
+// ---------------------------------------------------------------------------
+// >>holder
+// ---------------------------------------------------------------------------
+
+void ShaderHolder::init() {
+    orbMsg("%s", render_text::kShadersInitializing);
+    for (const ProgramSpec& spec : kPrograms) {
+        ShaderProgram* program = new ShaderProgram;
+        this->*spec.member = program;
+        program->create(spec.name, spec.fragmentSource, spec.vertexSource);
+    }
+    unuse();
+    initialised = true;
+    orbMsg("%s", render_text::kShadersCreated);
+}
+
+void ShaderHolder::deinit() {
+    if (!initialised) return;
+    for (const ProgramSpec& spec : kPrograms) {
+        // Emptied as it goes, so a second deinit cannot free a record twice.
+        ShaderProgram*& program = this->*spec.member;
+        if (program == nullptr) continue;
+        program->release();
+        delete program;
+        program = nullptr;
+    }
+    orbMsg("%s", render_text::kShadersReleased);
+}
+
+void ShaderHolder::unuse() { glx::glUseProgramObjectARB(0); }

@@ -1,0 +1,65 @@
+// The show's GLSL programs: thirteen named programs compiled once at start-up
+// from sources built into the program, held by one process-wide ShaderHolder
+// and deleted at shut-down. The passes make a program current, set uniforms
+// by name (looked up on every call, no cache) and make none current again.
+// Depends on: the entry points fetched by RenderTargets::init, orbMsg, and
+// the platform's message boxes (compile logs).
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+class ShaderProgram {
+public:
+    const char* name = nullptr;  // static text; box caption and log name
+    GLhandleARB vertexShader = 0;
+    GLhandleARB fragmentShader = 0;
+    GLhandleARB program = 0;
+
+    // Compiles both shaders, links them and leaves the program current. A
+    // non-empty compile log is shown in a box captioned `name`; start-up goes
+    // on whatever the driver said.
+    void create(const char* name, const char* fragmentSource, const char* vertexSource);
+    void release();
+    void use();
+    void unuse();  // no program current, whichever program it is called on
+
+    // -1 (and a log line naming uniform and program) when the program has no
+    // active uniform of that name.
+    int getUniformLocation(const char* uniform);
+    // Set on the current program, so make this one current first. False, and
+    // nothing set, when the uniform is not found.
+    bool setUniform1f(const char* uniform, float value);
+    bool setUniform1i(const char* uniform, int value);
+};
+
+// Shows a shader's non-empty info log in a box captioned `caption`. A program
+// object's log is not shown; a non-empty one goes to the log instead, since a
+// failed link leaves nothing else to tell why the picture is wrong.
+void checkShaderLog(GLhandleARB handle, const char* caption);
+
+class ShaderHolder {
+public:
+    ShaderProgram* blurx = nullptr;   // glow blur, wide weights (sum 1.2)
+    ShaderProgram* blury = nullptr;
+    ShaderProgram* blur2x = nullptr;  // edge blur, narrow weights (sum 1.0)
+    ShaderProgram* blur2y = nullptr;
+    ShaderProgram* darken = nullptr;  // bright pass: squares each channel
+    ShaderProgram* glowc = nullptr;   // capture + glow_amount * glow
+    ShaderProgram* lap = nullptr;     // Sobel edges, alpha 0
+    ShaderProgram* displace = nullptr;
+    ShaderProgram* invert = nullptr;
+    ShaderProgram* blackwhite = nullptr;
+    ShaderProgram* gradientfade = nullptr;
+    ShaderProgram* lightpoint = nullptr;
+    ShaderProgram* lightambientpoint = nullptr;
+    bool initialised = false;
+
+    // Builds all thirteen programs; needs RenderTargets::init to have run.
+    void init();
+    // Deletes them; nothing when init never ran.
+    void deinit();
+    void unuse();
+};
+
+extern ShaderHolder g_shaderHolder;

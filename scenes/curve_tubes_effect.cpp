@@ -1,0 +1,203 @@
+// Curve tubes with helix ribbon and rings (64 to 80 s of the show).
+#include "scenes/curve_tubes_effect.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/beat_clock.h"
+#include "toolkit/easing.h"
+#include "toolkit/sampled_colour.h"
+
+using VELMORA_ORBISANE::Texture;
+using VELMORA_ORBISANE::Vector;
+
+namespace {
+
+float cube(float x) { return x * x * x; }
+
+// The four tube paths; t runs from 0 to a little past 1, s = 3.75 t.
+Vector tubePath0(float t) {
+    const float s = 3.75f * t;
+    const float a = 3.0f * cube(std::cos(6.0f * s));
+    const float rho = 2.5f * cube(std::sin(7.0f * s));
+    return Vector(rho * std::sin(a), rho * std::cos(a), 10.0f * s + 1.0f - 15.0f);
+}
+Vector tubePath1(float t) {
+    const float s = 3.75f * t;
+    return Vector(0.5f * std::sin(5.0f * s * s) + std::cos(2.0f * s),
+                  0.5f * std::cos(5.0f * s * s) + std::sin(2.0f * s), 11.0f * s + 1.5f - 15.0f);
+}
+Vector tubePath2(float t) {
+    const float s = 3.75f * t;
+    return Vector(0.5f * std::cos(8.0f * s * s) + std::sin(5.0f * s),
+                  0.5f * std::sin(5.0f * s * s) + std::cos(8.0f * s), 11.0f * s + 1.5f - 15.0f);
+}
+Vector tubePath3(float t) {
+    const float s = 3.75f * t;
+    const float cs = cube(std::cos(7.0f * s) * std::sin(6.0f * s));
+    const float a = 2.0f * (cs * cs);
+    const float rho = cube(std::sin(9.0f * s));
+    return Vector(rho * std::sin(a), rho * std::cos(a), 10.0f * s - 15.0f);
+}
+
+const PathFunction kTubePaths[4] = {tubePath0, tubePath1, tubePath2, tubePath3};
+
+const char* const kErrNoBeatClock = "curve tubes: the shared beat clock does not exist";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+CurveTubesEffect::CurveTubesEffect() : CurveTubesEffect(*orbGetTexture("texture_11_orig.jpg")) {}
+
+CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
+    randomSeed(2191);
+    for (int i = 0; i < tubeCount; ++i) {
+        // Eleven draws whose values are unused; they keep the colour picks where they belong.
+        random01();
+        randomVector();
+        for (int k = 0; k < 4; ++k) random01();
+        randomVector();
+        sweepCurve(tubes[i], 8, 750, 0.05f, kTubePaths[i]);
+        tubes[i].colour = sampledColour(photo);
+    }
+    for (int j = 0; j < 64; ++j) {
+        const float a = static_cast<float>(j) * 0.015873017f * 6.283184f;
+        ringX[j] = 15.0f * std::cos(a);
+        ringY[j] = 15.0f * std::sin(a);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// >>init
+// ---------------------------------------------------------------------------
+
+bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
+    helixPointCount = 300;
+    helixPoints.assign(300, Vector());
+    for (int i = 0; i < helixPointCount; ++i) {
+        const float c = static_cast<float>(i) / 300.0f;
+        const float angle = c * 37.697998f;  // six turns
+        helixPoints[i] = Vector(4.5f * std::sin(angle), 4.5f * std::cos(angle), 28.5f * c - 8.0f);
+    }
+    randomSeed(1321);
+    start = static_cast<uint32_t>(s);
+    end = static_cast<uint32_t>(e);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void CurveTubesEffect::draw() {
+    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
+    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    float fade = 1.0f;
+    if (p >= 0.0f && p <= 0.1f) fade = 10.0f * p;  // fades in, never out
+    g_postProcessor.beginCapture(true);
+    drawBody(p, fade, g_sharedBeatClock->tick());
+    g_postProcessor.glowComposite(3, 0.006f, 0.006f, 0.9f, -1.0f, 0.95f);
+}
+
+void CurveTubesEffect::drawBody(float p, float fade, float beat) {
+    // The camera weaves round the axis on a shrinking radius while flying along it.
+    const float k = 0.41f * std::sin(3.414f * p) + 3.0f - 3.0f * p;
+    const Vector offset = Vector(0.4f * std::sin(14.0f * p) + 0.6f * std::cos(11.0f * p),
+                                 0.9f * std::cos(11.0f * p) + 0.4f * std::sin(7.0f * p),
+                                 0.7f * std::cos(15.0f * p) + 0.32f * std::sin(17.0f * p)) *
+                          k;
+    const Vector along(k * std::cos(12.0f * p), k * std::sin(16.0f * p), 56.0f * p - 20.0f);
+    const Vector eye = along + offset;
+    const Vector centre(0.3f * std::cos(16.0f * p), 1.4f * std::sin(13.6f * p), 40.0f * p * p - 7.0f);
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 1.0, 0.0, 0.0);
+
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+
+    drawHelix(fade);
+    drawRings(p, fade);
+
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    drawTubes(p, fade, beat);
+    glColor3f(1.0f, 1.0f, 1.0f);
+}
+
+void CurveTubesEffect::drawHelix(float fade) {
+    const Vector width(0.0f, 0.0f, 0.5f);
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < helixPointCount; ++i) {
+        const float x = static_cast<float>(i);
+        const float alpha = (1.0f - cosineEase(x, 275.0f, 300.0f)) * cosineEase(x, 0.0f, 25.0f) * fade;
+        glColor4f(0.4f, 0.1f, 0.6f, alpha);
+        glVertex3fv(&helixPoints[i].x);
+        const Vector top = helixPoints[i] + width;
+        glVertex3fv(&top.x);
+    }
+    glEnd();
+}
+
+void CurveTubesEffect::drawRings(float p, float fade) {
+    const float g = static_cast<float>(std::fmod(16.0f * p, 1.0)) * 0.15f + 0.1f;  // 16 sawtooth flashes
+    for (int i = 0; i < 10; ++i) {
+        const float w = std::pow(std::sin(0.1f * static_cast<float>(i) * 3.141592f), 1.5f);
+        const float z = (static_cast<float>(i) - 5.0f) * 0.1f * 80.0f;
+        glDisable(GL_BLEND);
+        glBegin(GL_QUAD_STRIP);
+        const Vector colour = Vector(0.4f, 1.0f, 0.76f) * g * fade * w;
+        glColor3fv(&colour.x);
+        for (int j = 0; j < 64; ++j) {
+            glVertex3f(ringX[j], ringY[j], z);
+            glVertex3f(ringX[j], ringY[j], z + 0.9f);
+        }
+        glEnd();
+    }
+}
+
+void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
+    const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
+    for (const SweepMesh& tube : tubes) {
+        const int segments = visibleSegments(p, beat, tube.ringCount);
+        const int perSegment = 2 * tube.ringSize;
+        const Vector* pos = tube.positions.data();
+        const Vector* nrm = tube.normals.data();
+        glBegin(GL_TRIANGLES);
+        for (int t = 0; t < segments * perSegment; ++t) {
+            const SweepTriangle& tri = tube.triangles[t];
+            for (const int corner : {tri.a, tri.b, tri.c}) {
+                float d = nrm[corner].dotProduct(light) + 0.25f * beat;
+                if (d < 0.05f) d = 0.05f;
+                const Vector c = tube.colour * d * fade;
+                glColor4f(c.x, c.y, c.z, 0.9f);
+                glVertex3fv(&pos[corner].x);
+            }
+        }
+        glEnd();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+int CurveTubesEffect::visibleSegments(float p, float beat, int ringCount) {
+    const float e = cosineEase(p, -1.4f, 1.0f);
+    const float v = static_cast<float>(ringCount - 1) * (e * e) + beat;
+    // Segments s = 0, 1, ... while s < v: the smallest whole number not below v.
+    if (!(v > 0.0f)) return 0;
+    const float whole = std::ceil(v);
+    return whole >= static_cast<float>(ringCount) ? ringCount : static_cast<int>(whole);
+}

@@ -1,0 +1,40 @@
+// Four knotted tubes growing along the z axis, a purple helix ribbon around
+// them and ten wide rings the camera flies through; the tubes brighten on the
+// shared 125 BPM beat. Drawn through the glow chain.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/orbisane_classes.h"
+#include "toolkit/sweep_mesh.h"
+
+class CurveTubesEffect : public VELMORA_ORBISANE::Base {
+public:
+    // Builds the tubes, coloured from "texture_11_orig.jpg" (the engine's).
+    CurveTubesEffect();
+    // The same tubes coloured from a given picture.
+    explicit CurveTubesEffect(const VELMORA_ORBISANE::Texture& photo);
+
+    bool init(unsigned long start, unsigned long end) override;
+    void draw() override;
+
+    // Segments drawn of each tube at progress p and beat value b (the last,
+    // zero-area segment only when b lifts the count past it).
+    static int visibleSegments(float p, float beat, int ringCount);
+
+    int32_t helixPointCount = 0;
+    std::vector<VELMORA_ORBISANE::Vector> helixPoints;
+    int32_t tubeCount = 4;
+    std::vector<SweepMesh> tubes;
+
+private:
+    void drawBody(float p, float fade, float beat);
+    void drawHelix(float fade);
+    void drawRings(float p, float fade);
+    void drawTubes(float p, float fade, float beat);
+
+    // Ring outline (15 cos a, 15 sin a) for the 64 steps a = j/63 of a turn,
+    // worked out once: it never changes.
+    float ringX[64], ringY[64];
+};

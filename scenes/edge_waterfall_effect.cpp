@@ -1,0 +1,88 @@
+// The edge-traced spectrum waterfall. Progress p runs 0..1 over the scene's window.
+#include "scenes/edge_waterfall_effect.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/easing.h"
+
+using VELMORA_ORBISANE::Matrix;
+using VELMORA_ORBISANE::Vector;
+
+WaterfallClock g_edgeWaterfallClock;
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+EdgeWaterfallEffect::EdgeWaterfallEffect()
+    : rowCount(80), columnCount(100), waterfall(fieldShape()), beatClock(new BeatClock(120.0f, 0)) {}
+
+WaterfallShape EdgeWaterfallEffect::fieldShape() {
+    // One step per 0.0005 of progress: 8 ms of music.
+    return WaterfallShape{80, 100, 0.05f, 0.7f, 0.0005f, Vector(0.015f, 0.0f, 0.0f)};
+}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void EdgeWaterfallEffect::draw() {
+    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float v = beatClock->tick();
+
+    g_postProcessor.beginCapture(true);
+    drawField(p, 1.0f);
+    g_postProcessor.edgeComposite(1, 0.002f, 0.002f, edgeBlurAlpha(v));
+    g_postProcessor.glowComposite(6, 0.007f, 0.007f, glowBlurAlpha(v), -1.0f, 1.0f);
+
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, pictureAlpha(p));
+    glEnable(GL_BLEND);  // already on after the glow pass
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, orbGetTexture("name.png")->getID());
+    drawScreenQuadScaled(true, true, 1.02f);
+}
+
+void EdgeWaterfallEffect::drawField(float p, float strength) {
+    waterfall.advance(g_edgeWaterfallClock, p, orbGetSpectrum);
+
+    // The camera rolls from 1 radian through upright (p = 2/3) to -0.5 radian.
+    Matrix roll;
+    roll.makeRotation(0.0f, 0.0f, 1.0f - 1.5f * p);
+    const Vector up = Vector(0.0f, 1.0f, 0.0f) * roll;
+    glLoadIdentity();
+    glPushMatrix();
+    glScalef(5.0f, 5.0f, 5.0f);
+    gluLookAt(-2.5, 0.4, 0.2, 0.0, 0.0, 0.0, up.x, up.y, up.z);
+
+    // Exit move over the last 8 %: slide toward negative x, tilt away.
+    const float S = std::sin(linearRamp(p, 0.92f, 1.0f) * 1.570796f);
+    glTranslatef(-3.45f * S, 0.0f, 0.0f);
+    const float r = linearRamp(p, 0.96f, 1.0f);
+    const float tiltY = (0.3f * r) * (0.3f * r);
+    // Before the exit the angle and the axis are both zero; GL has no rotation
+    // about a zero axis, and skipping it leaves the matrix as it would be.
+    if (S != 0.0f) glRotatef(35.0f * S, 0.1f * S, tiltY, 0.0f);
+
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glLineWidth(1.5f);
+    waterfall.drawLines(p, strength);
+    glDisable(GL_LINE_SMOOTH);
+    glPopMatrix();
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+float EdgeWaterfallEffect::pictureAlpha(float p) { return sinePulse(p, 0.25f, 0.53f, 2.0f); }

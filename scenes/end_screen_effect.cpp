@@ -1,0 +1,61 @@
+// End screen and title; see end_screen_effect.h.
+#include "scenes/end_screen_effect.h"
+
+#include <GL/gl.h>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/easing.h"
+
+// ---------------------------------------------------------------------------
+// >>construction and init: the defaults of Base
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void EndScreenEffect::draw() {
+    const float span = end > start ? float(end - start) : 1.0f;
+    const float p = (time - float(start)) / span;
+    const float a = strength(p);
+
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    const int position = orbGetModulePosition();
+    const float f = fade(position);
+    // Current for both pictures below.
+    glColor4f(f, f, f, f * a);
+    // Until the end screen shows, the circling strands drawn after this scene
+    // inherit the state set above.
+    if (position < kVisibleFrom) return;
+
+    // The end screen replaces the window, tinted by f. Its margin is above 1,
+    // which turns the quad's left and right texture edges round; mirroring
+    // the s axis back keeps the picture reading left to right.
+    glBindTexture(GL_TEXTURE_2D, orbGetTexture("endscreen4.png")->getID());
+    drawScreenQuadScaled(true, true, margin(p));
+
+    // The title is added over it with strength f * a.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, orbGetTexture("title.png")->getID());
+    drawScreenQuad(false, false);
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+float EndScreenEffect::strength(float p) {
+    float a = 1.0f;
+    if (p >= 0.0f && p <= 0.02f) a = p * 50.0f;
+    if (p >= 0.99f && p <= 1.0f) a *= 1.0f - (p - 0.99f) * 100.0001f;
+    return a;
+}
+
+float EndScreenEffect::fade(int position) {
+    return 1.0f - cosineEase(float(position), 226000.0f, 227200.0f);
+}
+
+float EndScreenEffect::margin(float p) { return (p - 0.7f) * 0.3f + 1.1f; }

@@ -1,0 +1,112 @@
+// Beat-lit strands with flashing bars (160 to 192 s of the show).
+#include "scenes/flashing_strands_effect.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/easing.h"
+
+using VELMORA_ORBISANE::Texture;
+using VELMORA_ORBISANE::Vector;
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+FlashingStrandsEffect::FlashingStrandsEffect() = default;
+
+FlashingStrandsEffect::FlashingStrandsEffect(const Texture& photo) : bundle(photo) {}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void FlashingStrandsEffect::draw() {
+    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    float fade = 1.0f;
+    if (p >= 0.0f && p <= 0.1f) fade = 10.0f * p;
+    if (p >= 0.9f && p <= 1.0f) fade = (1.0f - (p - 0.9f) * 9.999998f) * fade;
+    g_postProcessor.beginCapture(true);
+    drawBody(p, fade);
+    g_postProcessor.glowComposite(6, 0.007f, 0.007f, 0.91f, -1.0f, 1.0f);
+}
+
+void FlashingStrandsEffect::drawBody(float p, float fade) {
+    const float beat = bundle.beatClock.tick();
+    if (bundle.beatClock.isNewBeat()) {
+        bundle.pickHighlights(p);
+        beatCount = beatCount + 1;
+        barPosition = (random01() - 0.5f) * 0.18f + 0.34f;
+    }
+    if (beatCount % 2 == 1) drawBars(fade);
+
+    // The cluster recedes over the scene and jumps back on each beat.
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -11.0f - beat - 3.0f * p - 2.5f * beat * beat * p * p);
+    const float g = std::sin(linearRamp(p, 0.47f, 0.53f) * 1.570796f);
+    glRotatef(180.0f * g * g * g * g, 1.0f, 0.0f, 0.0f);  // the turn-over
+    glRotatef(10.0f * p + 31.0f, 0.4f, 0.7f, -1.0f);
+
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.2f * fade);
+    glEnable(GL_DEPTH_TEST);
+    drawStrands(p, fade, beat);
+}
+
+void FlashingStrandsEffect::drawBars(float fade) {
+    orbPerspective2D(1.0f, 1.0f);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);  // the strands must still cover the bars
+    const Vector colour = Vector(0.5f, 0.74f, 0.96f) * (0.8f * fade);
+    glColor3fv(&colour.x);
+    const float y = barPosition;
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, y);
+    glVertex2f(1.0f, y);
+    glVertex2f(1.0f, y + 0.04f);
+    glVertex2f(0.0f, y + 0.04f);
+    glVertex2f(0.0f, 1.0f - y);
+    glVertex2f(1.0f, 1.0f - y);
+    glVertex2f(1.0f, 1.0f - y - 0.04f);
+    glVertex2f(0.0f, 1.0f - y - 0.04f);
+    glEnd();
+    glDepthMask(GL_TRUE);
+    orbPerspective3D();
+    glLoadIdentity();
+}
+
+void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {
+    const Vector light(1.0f, 0.0f, 1.0f);
+    const float alpha = 0.9f * fade;
+    const float shadeFloor = (p + 1.0f) * 0.15f;  // lit strands never go fully dark on their shaded side
+    for (int k = 0; k < bundle.strandCount; ++k) {
+        const SweepMesh& strand = bundle.strands[k];
+        // Unlit strands are drawn black: they hide what lies behind them.
+        const float v = bundle.highlighted[k] == 1 ? 2.0f * beat : 0.0f;
+        const Vector* pos = strand.positions.data();
+        const Vector* nrm = strand.normals.data();
+        // The last, zero-area segment is left out.
+        const int triangles = (strand.ringCount - 1) * 2 * strand.ringSize;
+        glBegin(GL_TRIANGLES);
+        for (int t = 0; t < triangles; ++t) {
+            const SweepTriangle& tri = strand.triangles[t];
+            for (const int corner : {tri.a, tri.b, tri.c}) {
+                float d = nrm[corner].dotProduct(light);
+                if (d < shadeFloor) d = shadeFloor;
+                const Vector c = strand.colour * d * v;
+                glColor4f(c.x, c.y, c.z, alpha);
+                glVertex3fv(&pos[corner].x);
+            }
+        }
+        glEnd();
+    }
+}

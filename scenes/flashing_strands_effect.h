@@ -1,0 +1,29 @@
+// The strand bundle as a slowly turning cluster against black: a new random
+// set of strands lights up in colour at every 120 BPM beat and fades until the
+// next, two light-blue bars flash behind it every second beat, and half-way
+// through the cluster turns over. Drawn through the glow chain.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/orbisane_classes.h"
+#include "toolkit/strand_bundle.h"
+
+class FlashingStrandsEffect : public VELMORA_ORBISANE::Base {
+public:
+    FlashingStrandsEffect();  // colours from "texture_11_orig.jpg" (the engine's)
+    explicit FlashingStrandsEffect(const VELMORA_ORBISANE::Texture& photo);
+
+    void draw() override;
+
+    StrandBundle bundle;
+    // Both carry over from frame to frame for the life of the process: the
+    // count's parity decides whether the bars show.
+    int32_t beatCount = 0;
+    float barPosition = 0.34f;  // lower bar's height in the unit square
+
+private:
+    void drawBody(float p, float fade);
+    void drawBars(float fade);
+    void drawStrands(float p, float fade, float beat);
+};

@@ -1,0 +1,189 @@
+// The growing ribbons. Progress p runs 0..1 over the scene's window.
+#include "scenes/growing_ribbons_effect.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/easing.h"
+#include "toolkit/ribbon_builder.h"
+
+using VELMORA_ORBISANE::Matrix;
+using VELMORA_ORBISANE::Vector;
+
+namespace {
+constexpr int kRibbonCount = 90;
+constexpr int kPointCount = 400;
+constexpr float kTwoPi = 6.283184f;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+GrowingRibbonsEffect::GrowingRibbonsEffect()
+    : beatClock(120.0f, 0), ribbonCount(kRibbonCount), ribbons(kRibbonCount) {
+    // One fixed sequence; every draw below is taken in this order, the unused
+    // ones included, so the layout is the same on every run.
+    randomSeed(1091);
+    for (int i = 0; i < ribbonCount; ++i) {
+        Ribbon& r = ribbons[i];
+        r.pointCount = kPointCount;
+        r.vertices.assign(2 * kPointCount, Vector());
+        r.normals.assign(2 * kPointCount, Vector());
+        const float g = random01();
+        r.shade = Vector(g, g, g);
+        r.growthStart = random01() - 0.1f;
+        r.growthEnd = r.growthStart + 0.4f;
+        r.drift = randomVector() * 2.0f;
+        r.edgeColour = i % 3 == 0 ? Vector(0.4f, 0.99f, 0.99f) : Vector(0.99f, 0.4f, 0.99f);
+
+        RibbonPath path;
+        path.theta = random01() * kTwoPi;
+        path.phi = random01() * kTwoPi;
+        path.dTheta = 0.014f;
+        path.dPhi = 0.004f;
+        path.ddTheta = (random01() - 0.5f) * 0.0025f;
+        path.ddPhi = (random01() - 0.5f) * 0.0025f;
+        path.alpha = random01() * kTwoPi;
+        path.beta = random01() * kTwoPi;
+        path.gamma = random01() * kTwoPi;
+        path.dAlpha = random01() * 0.2f;
+        path.dBeta = random01() * 0.2f;
+        path.dGamma = random01() * 0.2f;
+        path.position = randomVector() * 2.0f;
+        for (int unused = 0; unused < 4; ++unused) randomInt();
+
+        sweepRibbon(path, kPointCount, 0.04f, 0.015f, r.vertices.data(), r.normals.data());
+        smoothRibbonNormals(r.vertices.data(), r.normals.data(), kPointCount);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void GrowingRibbonsEffect::draw() {
+    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float f = barFade(p);
+    const float q = pulse(p);
+
+    g_postProcessor.beginCapture(true);
+
+    orbPerspective2D(1.0f, 1.0f);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glColor3f(0.15f * f, 0.15f * f, 0.15f * f);
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, 0.24f);
+    glVertex2f(1.0f, 0.24f);
+    glVertex2f(1.0f, 0.29f);
+    glVertex2f(0.0f, 0.29f);
+    glVertex2f(0.0f, 0.76f);
+    glVertex2f(1.0f, 0.76f);
+    glVertex2f(1.0f, 0.71f);
+    glVertex2f(0.0f, 0.71f);
+    glEnd();
+    glDepthMask(GL_TRUE);
+    orbPerspective3D();
+    glLoadIdentity();
+
+    drawRibbonGroup(p);
+
+    g_postProcessor.glowComposite(6, 0.007f, 0.007f, (q * 0.02f + 0.941f) * 0.91f, -1.0f, 1.0f);
+}
+
+void GrowingRibbonsEffect::drawRibbonGroup(float p) {
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, -1.5 - p, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    // Fly in from (-3, 3, 0) over the first 7.5 %, then stay at the origin.
+    const float in = 1.0f - linearRamp(p, 0.0f, 0.075f);
+    const float s = in * in * in * -3.0f;
+    glTranslatef(s, -s, 0.0f);
+    glRotatef(40.0f * std::pow(std::sin(linearRamp(p, 0.35f, 0.7f) * 1.570796f), 1.7f), 0.0f, 1.0f, 0.0f);
+    glRotatef(31.0f * p, -0.2f, 0.1f, 0.4f);
+
+    // The texture stays bound while the ribbons draw untextured.
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, orbGetTexture("texture_11.jpg")->getID());
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+
+    const float b = beatClock.tick();
+    // The light turns with progress and is the same for every ribbon.
+    Matrix turn;
+    turn.makeRotation(2.0f * p, 4.0f * p, 0.2f * p);
+    const Vector light = Vector(1.0f, 0.0f, 0.0f) * turn;
+    for (int i = 0; i < ribbonCount; ++i) drawRibbon(ribbons[i], p, b, light);
+}
+
+void GrowingRibbonsEffect::drawRibbon(const Ribbon& r, float p, float beat, const Vector& light) {
+    const int n = visibleRibbonPoints(p, r.growthStart, r.growthEnd, r.pointCount);
+    if (n <= 0) return;
+    // p never lies below 0 inside the scene's window; the guard keeps the
+    // fractional powers finite if a caller ever passes one.
+    const float pp = std::max(p, 0.0f);
+    const Vector d = r.drift * std::pow(pp, 1.3f);
+
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < n; ++i) {
+        const float kA = r.normals[2 * i].dotProduct(light) + 0.2f;
+        glColor4f(kA * r.shade.x, kA * r.shade.y, kA * r.shade.z, 1.0f);
+        const Vector a = r.vertices[2 * i] + d;
+        glVertex3fv(&a.x);
+        const float kB = r.normals[2 * i + 1].dotProduct(light) + 0.2f;
+        glColor4f(kB * r.shade.x, kB * r.shade.y, kB * r.shade.z, 1.0f);
+        const Vector b = r.vertices[2 * i + 1] + d;
+        glVertex3fv(&b.x);
+    }
+    glEnd();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(4.0f);
+    glDepthMask(GL_FALSE);
+
+    const float w = std::pow(pp, 0.75f);
+    const Vector line = r.edgeColour * w + Vector(1.0f, 1.0f, 1.0f) * (1.0f - w);
+    const float alpha = (0.6f * p + 0.5f) * (0.8f * beat + 0.2f);
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < n; ++i) {
+        const Vector& normal = r.normals[2 * i];
+        glColor4f(line.x, line.y, line.z, (normal.dotProduct(light) + 0.2f) * alpha);
+        // Lifted a little off the band so the depth test keeps it in front.
+        const Vector a = r.vertices[2 * i] + d + normal * 0.003f;
+        glVertex3fv(&a.x);
+    }
+    glEnd();
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+float GrowingRibbonsEffect::barFade(float p) {
+    float f = 1.0f;
+    if (p >= 0.0f && p <= 0.1f) f = 10.0f * p;
+    if (p >= 0.9f && p <= 1.0f) f = (1.0f - (p - 0.9f) * 9.999998f) * f;
+    return f;
+}
+
+float GrowingRibbonsEffect::pulse(float p) {
+    const float a = 1.0f - std::fmod(64.0f * p, 1.0f);
+    const float b = 1.0f - std::fmod(32.0f * p, 1.0f);
+    return a * a + b * b;
+}

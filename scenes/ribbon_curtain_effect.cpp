@@ -1,0 +1,201 @@
+// Hit columns and ribbon curtain; see ribbon_curtain_effect.h.
+// Columns: an 800 x 600 frame over the window, (0, 0) bottom left. Ribbons:
+// world units, hanging from y = -4 to 4 across x = -6.5..6.5, camera on -z.
+#include "scenes/ribbon_curtain_effect.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/beat_clock.h"
+#include "toolkit/easing.h"
+
+using VELMORA_ORBISANE::CubicBezierCurve;
+using VELMORA_ORBISANE::Vector;
+
+RibbonCurtainState g_ribbonCurtainState;
+
+namespace {
+constexpr int kDrawnLevels = 20;  // five of the 25 slots are fed but never shown
+constexpr int kRibbons = 50;
+constexpr int kRibbonPoints = 30;
+constexpr int kHitLength = 150;  // ms
+// The hits, in the order they were placed by hand. Two pairs are out of time
+// order (199807/199611 and 215793/215587) and each still moves the cursor once;
+// the starts from 207824 on are past the scene's end.
+constexpr int kHitStarts[] = {
+    191915, 193893, 194838, 195326, 195629, 197840, 199388, 199807, 199611,
+    201845, 202894, 203336, 203639, 207824, 209848, 210942, 211361, 211687,
+    213805, 215421, 215793, 215587, 217793, 218817, 219348, 219534, 219697,
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+RibbonCurtainEffect::RibbonCurtainEffect() : spectrum(std::make_unique<SpectrumHistory>(1)) {}
+
+RibbonCurtainEffect::~RibbonCurtainEffect() = default;
+
+// ---------------------------------------------------------------------------
+// >>init
+// ---------------------------------------------------------------------------
+
+bool RibbonCurtainEffect::init(unsigned long s, unsigned long e) {
+    for (int k = 0; k < kColumns; ++k) columnLeft[k] = float(k * 133 + 200 - 8 - 25);
+    for (float& l : levels) l = 0.0f;
+    cursorIndex = 0;
+    // A fresh track, so that a second init does not double the hits.
+    hitTrack = EnvelopeTrack();
+    for (int hitStart : kHitStarts) hitTrack.add(hitStart, hitStart + kHitLength, 1);
+    return Base::init(s, e);
+}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void RibbonCurtainEffect::draw() {
+    const float span = end > start ? float(end - start) : 1.0f;
+    const float p = (time - float(start)) / span;
+    const float a = strength(p);
+
+    feedHits(orbGetModulePosition(), a);
+    drawColumns();
+
+    g_postProcessor.beginCapture(true);
+    drawRibbons(p, a);
+    g_postProcessor.glowComposite(7, 0.008f, 0.008f, 0.922f, -1.0f, 1.0f);
+}
+
+void RibbonCurtainEffect::drawColumns() {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    orbPerspective2D(800, 600);
+    glLoadIdentity();
+    const float fall = orbGetDeltaTime() * 0.31f;
+    glBegin(GL_QUADS);
+    // Slot i lights place i mod 4, so successive hits walk left to right.
+    for (int i = 0; i < kDrawnLevels; ++i) {
+        const float x = columnLeft[i % kColumns];
+        const float L = levels[i];
+        const int odd = i % 2;
+        const float r = (2 - odd) * 0.5f * L, g = 0.13f * L, b = (odd + 1) * 0.5f * L;
+        const float A = 0.65f * L;
+
+        glColor4f(2.0f * r, 2.0f * g, 2.0f * b, 0.0f);
+        glVertex2f(x + 5.0f, 0.0f);
+        glVertex2f(x + 5.0f, 600.0f);
+        glColor4f(r, g, b, A);
+        glVertex2f(x + 10.0f, 600.0f);
+        glVertex2f(x + 10.0f, 0.0f);
+
+        glVertex2f(x + 10.0f, 0.0f);
+        glVertex2f(x + 60.0f, 0.0f);
+        glVertex2f(x + 60.0f, 600.0f);
+        glVertex2f(x + 10.0f, 600.0f);
+
+        glVertex2f(x + 60.0f, 0.0f);
+        glVertex2f(x + 60.0f, 600.0f);
+        glColor4f(r, g, b, 0.0f);
+        glVertex2f(x + 65.0f, 600.0f);
+        glVertex2f(x + 65.0f, 0.0f);
+
+        // Levels keep falling below 0; the colours then clamp to black.
+        levels[i] -= fall;
+    }
+    glEnd();
+    orbPerspective3D();
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void RibbonCurtainEffect::drawRibbons(float p, float a) {
+    advancePhase(p, spectrum->sample());
+    const float ph = g_ribbonCurtainState.phase;
+
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 1.7f * std::cos(15.0f * p) - 8.0f, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+
+    const Vector first(0.6f, 0.8f, 0.95f);
+    const Vector second(0.95f, 0.5f, 0.95f);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_TEXTURE_2D);
+
+    const Vector width(0.07f, 0.0f, 0.0f);
+    CubicBezierCurve path;
+    for (int j = 0; j < kRibbons; ++j) {
+        const float q = j * 0.020408163f;
+        const float x = (q - 0.5f) * -13.0f;
+        const Vector B(x, -4.0f, 0.0f);
+        const Vector T(x, 4.0f, 0.0f);
+        const Vector M = (B + T) * 0.5f;
+        const Vector C1 = M + Vector(1.5f * std::cos(0.1f * j + 77.0f * 0.7f * ph), 1.7f * std::cos(0.4f * j + 49.0f * ph),
+                                     1.3f * std::cos(0.2f * j + 105.0f * ph)) * 2.1f;
+        const Vector C2 = M + Vector(1.3f * std::cos(0.16f * j + 91.0f * ph), 1.6f * std::cos(0.24f * j + 49.0f * ph),
+                                     1.9f * std::cos(0.134f * j + 77.0f * ph)) * 2.1f;
+        path.set(B, C1, C2, T);
+
+        const float t = std::sin(std::fmod(0.4f * 0.7f * ph + 0.3f * q + 5.0f * p, 1.0f) * 3.141592f);
+        const Vector tint = first * t + second * (1.0f - t);
+
+        // Bright only where the path moves in depth between two samples.
+        Vector previous = B;
+        glBegin(GL_QUAD_STRIP);
+        for (int n = 0; n < kRibbonPoints; ++n) {
+            const Vector P = path.getValue(n * 0.03448276f);
+            const float d = std::fabs(P.z - previous.z);
+            const Vector colour = tint * 5.0f * d;
+            glColor4f(colour.x, colour.y, colour.z, 0.4f * a);
+            previous = P;
+            const Vector side = P + width;
+            glVertex3fv(&P.x);
+            glVertex3fv(&side.x);
+        }
+        glEnd();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+float RibbonCurtainEffect::strength(float p) {
+    float a = 1.0f;
+    if (p >= 0.0f && p <= 0.1f) a = p * 10.0f;
+    if (p >= 0.9f && p <= 1.0f) a *= 1.0f - (p - 0.9f) * 9.999998f;
+    return a;
+}
+
+void RibbonCurtainEffect::feedHits(int position, float a) {
+    const float h = hitTrack.level(position) * a;
+    if (hitTrack.isNewTrigger() && cursorIndex < kLevelCount - 1) cursorIndex += 1;
+    // A strong hit always takes the slot over, even from a brighter value.
+    if (levels[cursorIndex] < h || h > 0.705f) levels[cursorIndex] = h;
+}
+
+void RibbonCurtainEffect::advancePhase(float p, float s) {
+    RibbonCurtainState& st = g_ribbonCurtainState;
+    const float rise = std::sin(linearRamp(p, 0.0f, 0.1f) * 1.570796f);
+    const float k = rise * rise;
+    st.accumulator += p - st.lastProgress;
+    st.lastProgress = p;
+    if (st.accumulator > 0.001f) {
+        // Fixed steps of a thousandth of the scene: at least 0.0003 each, more
+        // when the music is loud.
+        do {
+            st.phase += std::pow(s * 0.0008f, 1.05f) * k + 0.0003f;
+            st.accumulator -= 0.001f;
+        } while (st.accumulator > 0.001f);
+    }
+}

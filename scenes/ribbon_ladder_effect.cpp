@@ -1,0 +1,237 @@
+// Ring pulses and ribbon ladder; see ribbon_ladder_effect.h.
+// Back layer coordinates: the unit square, rings centred at (0.5, 0.5) and
+// taller by 4/3 so that they look round once the square capture is stretched
+// over a 4:3 window. Front layer: world units, camera looking at the origin.
+#include "scenes/ribbon_ladder_effect.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/beat_clock.h"
+#include "toolkit/easing.h"
+
+using VELMORA_ORBISANE::CubicBezierCurve;
+using VELMORA_ORBISANE::Vector;
+
+RibbonLadderState g_ribbonLadderState;
+
+namespace {
+constexpr int kRings = 30;
+constexpr int kRingSteps = 100;
+constexpr int kRibbons = 40;
+constexpr int kRibbonPoints = 30;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+RibbonLadderEffect::RibbonLadderEffect() {
+    loudness = std::make_unique<SpectrumHistory>(1);
+    beatClock = std::make_unique<BeatClock>(120.0f, 0);
+    for (int k = 0; k < kRingSteps; ++k) {
+        // The last step lands on 2 pi again and closes the ring.
+        const float angle = k * 0.01010101f * 6.283184f;
+        ringDirection[k] = Vector(std::cos(angle), 1.3333334f * std::sin(angle), 0.0f);
+    }
+}
+
+RibbonLadderEffect::~RibbonLadderEffect() = default;
+
+// ---------------------------------------------------------------------------
+// >>init: the shared one of Base
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void RibbonLadderEffect::draw() {
+    const float span = end > start ? float(end - start) : 1.0f;
+    const float p = (time - float(start)) / span;
+    const float e = envelope(p);
+
+    const float amount = linearRamp(p, 0.2f, 0.6f);
+    if (amount > 0.0001f) {
+        drawRings(p, e, amount);
+        g_postProcessor.glowComposite(4, 0.006f, 0.006f, 0.9f, -1.0f, 1.0f);
+    }
+
+    g_postProcessor.beginCapture(true);
+    drawLadder(0.5f * p, e);
+    g_postProcessor.glowComposite(7, 0.008f, 0.008f, (0.8f + 0.2f * linearRamp(p, 0.2f, 0.4f)) * 0.91f,
+                                  -1.0f, 1.0f);
+}
+
+void RibbonLadderEffect::drawRings(float p, float e, float amount) {
+    g_postProcessor.beginCapture(true);
+    orbPerspective2D(1, 1);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+
+    // One sweep per second of music: the highlight steps outwards ring by ring.
+    const float l = std::fmod(16.0f * p, 1.0f);
+    const int m = int(l * 30.0f);
+    const float b = 0.4f * l + 0.6f;
+    const Vector highlight = Vector(0.97f, 0.5f, 1.0f) * b * amount;
+    const Vector centre(0.5f, 0.5f, 0.0f);
+
+    for (int n = 0; n < kRings; ++n) {
+        const float g = (0.15f - 0.003f * n) * e * 0.2f;
+        const Vector base = Vector(g, g, g) * b * amount;
+        Vector colour = base;
+        if (n == m)
+            colour = highlight;
+        else if (n == m - 1 || n == m + 1)
+            colour = base * 0.75f + highlight * 0.25f;
+        else if (n == m - 2 || n == m + 2)
+            colour = base * 0.875f + highlight * 0.125f;
+        glColor3fv(&colour.x);
+
+        const float r = 0.15f + 0.04f * n + 0.03f * std::cos(0.2f * n + 21.0f * p);
+        glBegin(GL_QUAD_STRIP);
+        for (int k = 0; k < kRingSteps; ++k) {
+            const Vector inner = centre + ringDirection[k] * r;
+            const Vector outer = centre + ringDirection[k] * (r + 0.02f);
+            glVertex3fv(&inner.x);
+            glVertex3fv(&outer.x);
+        }
+        glEnd();
+    }
+
+    orbPerspective3D();
+    glLoadIdentity();
+}
+
+void RibbonLadderEffect::drawLadder(float t, float e) {
+    RibbonLadderState& s = g_ribbonLadderState;
+    const float level = loudness->sample();
+    advancePhase(t, level);
+
+    const float v = beatClock->tick();
+    if (beatClock->isNewBeat()) s.beatCount += 1;
+
+    // The exit swing only begins at t = 0.496, so inside this scene's window
+    // (t <= 0.5) the camera hardly moves.
+    const float k = std::pow(std::sin(linearRamp(t, 0.496f, 0.525f) * 1.570796f), 5.0f);
+    const Vector eye = Vector(0.0f, 0.0f, -9.0f - 3.0f * (std::cos(39.0f * t) + 1.0f) * k) +
+                       Vector(0.0f, 3.0f, -4.3f) * k;
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, 0, 0, 0, 0, 1, 0);
+    glRotatef((t - 0.496f) * k * 2460.0f, 0.0f, 1.0f, 0.0f);
+
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_TEXTURE_2D);
+
+    // The two uprights: Bezier curves from C at the bottom to D at the top,
+    // their middle points wandering with t.
+    const float w = 0.3f * v + 3.5f;
+    const Vector C(0.0f, -4.3f - 0.25f * std::cos(4.0f * t), 0.0f);
+    const Vector D(0.0f, 4.4f + 0.35f * std::cos(7.0f * t), 0.0f);
+    const float E = 1.1f * t;
+    const Vector G = Vector(std::cos(16.0f * E), 0.7f * std::cos(19.8f * E + 0.15f), 0.3f * std::sin(11.0f * E)) * 1.5f;
+    const Vector J = Vector(0.5f * std::cos(11.0f * E), 1.7f * std::cos(6.8f * E), 0.8f * std::sin(18.0f * E)) * 1.7f;
+    const Vector L = Vector(w, 0.0f, 0.0f) + G;
+    const Vector N = Vector(-w, 0.0f, 0.0f) + J;
+    const Vector P = L + J * 0.4f;
+    const Vector R = N + G * 0.4f;
+    CubicBezierCurve uprightA;
+    uprightA.set(C, L, P, D);
+    CubicBezierCurve uprightB;
+    uprightB.set(C, N, R, D);
+
+    glDisable(GL_BLEND);
+    glEnable(GL_LINE_SMOOTH);
+    const float h = 0.01f * level + 0.06f;
+    const float q = 5.0f * t;
+    const float a = 11.0f * s.phase;
+    const float c = 0.7f * s.phase;
+    const bool flashBeat = s.beatCount % 2 == 0;
+
+    CubicBezierCurve ribbon;
+    for (int i = 0; i < kRibbons; ++i) {
+        const float u = i * 0.025641026f;
+        const Vector S = uprightA.getValue(u);
+        const Vector V = uprightB.getValue(u);
+        const Vector X = (S + V) * 0.5f;
+        const Vector E1 = X + Vector(0.5f * std::cos(0.1f * i + 121.0f * c), 0.7f * std::cos(7.0f * a + 0.4f * i),
+                                     0.3f * std::cos(15.0f * a + 0.2f * i)) * 1.1f;
+        const Vector E2 = X + Vector(0.3f * std::cos(13.0f * a + 0.16f * i), 0.6f * std::cos(7.0f * a + 0.24f * i),
+                                     0.9f * std::cos(11.0f * a + 0.134f * i)) * 1.1f;
+        ribbon.set(S, E1, E2, V);
+
+        Vector hi(1.0f, 1.0f, 1.0f);
+        Vector lo(0.0f, 0.0f, 0.0f);
+        if (flashBeat && i % 2 == 0) {
+            hi = Vector(1.0f, 1.0f, 1.0f) * (1.0f - v) + Vector(0.7f, 1.0f, 1.0f) * v;
+            lo = Vector(0.97f, 0.5f, 1.0f) * v;
+        }
+        const float f = std::sin(std::fmod(0.4f * c + 0.3f * u + q, 1.0f) * 3.141592f);
+        const Vector tint = hi * f + lo * (1.0f - f);
+
+        // Bright only where the ribbon runs steeply in depth; the first point
+        // has no depth step and stays black. Blending is off, so the alpha e
+        // has no visible effect here.
+        Vector prev = S;
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j < kRibbonPoints; ++j) {
+            const Vector K = ribbon.getValue(j * 0.03448276f);
+            const float d = std::fabs(K.z - prev.z);
+            const Vector colour = tint * 15.0f * d;
+            glColor4f(colour.x, colour.y, colour.z, e);
+            prev = K;
+            const Vector top = K + Vector(0.0f, h, 0.0f);
+            glVertex3fv(&K.x);
+            glVertex3fv(&top.x);
+            edgePoints[j] = K;
+        }
+        glEnd();
+
+        // The lower edge line flares at every beat.
+        glEnable(GL_BLEND);
+        glBegin(GL_LINE_STRIP);
+        for (int j = 0; j < kRibbonPoints; ++j) {
+            glColor4f(0.97f, 0.5f, 1.0f, v * e);
+            glVertex3fv(&edgePoints[j].x);
+        }
+        glEnd();
+        glDisable(GL_BLEND);
+    }
+
+    glDisable(GL_LINE_SMOOTH);
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+float RibbonLadderEffect::envelope(float p) {
+    float e = 1.0f;
+    if (p >= 0.0f && p <= 0.1f) e = 10.0f * p;
+    if (p >= 0.99f && p <= 1.0f) e *= 1.0f - (p - 0.99f) * 100.0001f;
+    return e;
+}
+
+void RibbonLadderEffect::advancePhase(float t, float level) {
+    RibbonLadderState& s = g_ribbonLadderState;
+    const float rise = std::sin(linearRamp(t, 0.0f, 0.011f) * 1.570796f);
+    const float a0 = rise * rise;
+    s.pending += t - s.last;
+    s.last = t;
+    if (s.pending > 0.0005f) {
+        // One step stands for 0.0005 of t (16 ms of music), whatever the frame rate.
+        const float inc = std::pow(0.0011f * level, 1.05f) * a0;
+        do {
+            s.phase += inc;
+            s.pending -= 0.0005f;
+        } while (s.pending > 0.0005f);
+    }
+}

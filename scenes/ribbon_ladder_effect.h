@@ -1,0 +1,52 @@
+// Ring pulses and ribbon ladder (80-96 s of music): a back layer of oval rings
+// with a highlight sweeping outwards, and a front ladder of Bezier ribbons
+// swirling with the music's loudness. Each layer is captured and glowed on its
+// own. Uses the post-processing passes, BeatClock and SpectrumHistory.
+#pragma once
+
+#include <memory>
+
+#include "engine/orbisane_classes.h"
+
+class BeatClock;
+class SpectrumHistory;
+
+// The front layer's running values. They belong to the process rather than to
+// the scene object: 0 at process start and never reset, so they carry on
+// wherever the last frame left them.
+struct RibbonLadderState {
+    float last = 0.0f;     // last front-layer time seen
+    float pending = 0.0f;  // front-layer time not yet turned into phase steps
+    float phase = 0.0f;    // loudness-driven swirl phase
+    int beatCount = 0;     // beats seen by the scene's own clock
+};
+extern RibbonLadderState g_ribbonLadderState;
+
+class RibbonLadderEffect : public VELMORA_ORBISANE::Base {
+public:
+    RibbonLadderEffect();
+    ~RibbonLadderEffect() override;
+    RibbonLadderEffect(const RibbonLadderEffect&) = delete;
+    RibbonLadderEffect& operator=(const RibbonLadderEffect&) = delete;
+
+    void draw() override;
+
+    // Fade of the whole scene over its progress p: in over the first tenth,
+    // out over the last hundredth.
+    static float envelope(float p);
+    // Turns front-layer time t (0..0.5) into fixed phase steps of 0.0005 of t,
+    // each as large as the loudness level makes it.
+    static void advancePhase(float t, float level);
+
+private:
+    void drawRings(float p, float e, float amount);
+    void drawLadder(float t, float e);
+
+    // Declared in this order so that destruction deletes the loudness history
+    // first, then the clock.
+    std::unique_ptr<BeatClock> beatClock;          // 120 BPM, offset 0
+    std::unique_ptr<SpectrumHistory> loudness;     // length 1: the current energy
+    // Unit directions of the ring strips (x = cos, y = 4/3 sin), built once.
+    VELMORA_ORBISANE::Vector ringDirection[100];
+    VELMORA_ORBISANE::Vector edgePoints[30];       // one ribbon's points, for its edge line
+};

@@ -1,0 +1,152 @@
+// The glowing ribbon outlines. Progress p runs 0..1 over the scene's window.
+#include "scenes/ribbon_outlines_effect.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/easing.h"
+#include "toolkit/ribbon_builder.h"
+#include "toolkit/sampled_colour.h"
+
+using VELMORA_ORBISANE::Texture;
+using VELMORA_ORBISANE::Vector;
+
+namespace {
+constexpr int kRibbonCount = 90;
+constexpr int kPointCount = 200;
+constexpr float kTwoPi = 6.283184f;
+constexpr float kMinimumTurn = 0.0023f;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+RibbonOutlinesEffect::RibbonOutlinesEffect() : ribbonCount(kRibbonCount), ribbons(kRibbonCount) {
+    build(*orbGetTexture("texture_11_orig.jpg"));
+}
+
+RibbonOutlinesEffect::RibbonOutlinesEffect(const Texture& photo) : ribbonCount(kRibbonCount), ribbons(kRibbonCount) {
+    build(photo);
+}
+
+void RibbonOutlinesEffect::build(const Texture& photo) {
+    // One fixed sequence; every draw below is taken in this order, the unused
+    // ones included, so the layout and colours are the same on every run.
+    randomSeed(70);
+    for (int i = 0; i < ribbonCount; ++i) {
+        OutlineRibbon& r = ribbons[i];
+        r.pointCount = kPointCount;
+        r.vertices.assign(2 * kPointCount, Vector());
+        r.normals.assign(2 * kPointCount, Vector());
+        r.growthStart = static_cast<float>(randomInt() % 8) * 0.125f;
+        r.growthEnd = (random01() - 0.5f) * 0.02f + r.growthStart + 0.1f;
+        // Dark samples come back at unit length in their own hue, a black one
+        // as unit grey; all of them are then taken at 70 %.
+        r.colour = sampledColour(photo) * 0.7f;
+        r.drift = randomVector();
+
+        RibbonPath path;
+        path.theta = random01() * kTwoPi;
+        path.phi = random01() * kTwoPi;
+        path.dTheta = (random01() - 0.5f) * 0.0032f;
+        path.dPhi = (random01() - 0.5f) * 0.0032f;
+        path.ddTheta = (random01() - 0.5f) * 0.003f;
+        path.ddPhi = (random01() - 0.5f) * 0.003f;
+        // The draws above never reach the minimum, so every ribbon starts
+        // turning at exactly this rate, each way with the sign of its draw.
+        path.dTheta = atLeastTurnRate(path.dTheta, kMinimumTurn);
+        path.dPhi = atLeastTurnRate(path.dPhi, kMinimumTurn);
+        path.alpha = random01() * kTwoPi;
+        path.beta = random01() * kTwoPi;
+        path.gamma = random01() * kTwoPi;
+        path.dAlpha = random01() * 0.1f;
+        path.dBeta = random01() * 0.1f;
+        path.dGamma = random01() * 0.1f;
+        path.position = randomVector() * 2.0f;
+        for (int unused = 0; unused < 4; ++unused) randomInt();
+
+        sweepRibbon(path, kPointCount, 0.02f, 0.025f, r.vertices.data(), r.normals.data());
+        smoothRibbonNormals(r.vertices.data(), r.normals.data(), kPointCount);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void RibbonOutlinesEffect::draw() {
+    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    g_postProcessor.beginCapture(true);
+    drawRibbonGroup(p);
+    const float q = pulse(p);
+    g_postProcessor.glowComposite(6, 0.007f, 0.007f, (q * 0.01f + 0.95f) * 0.91f, -1.0f, 1.0f);
+}
+
+void RibbonOutlinesEffect::drawRibbonGroup(float p) {
+    // No projection or camera of its own: the engine's 3D projection, eye at
+    // the origin looking down -z.
+    glLoadIdentity();
+    const float settle = 1.0f - linearRamp(p, 0.0f, 0.037f);
+    glRotatef(55.0f * settle * settle, 0.84f, 0.19f, -0.14f);
+    // Slide across and recede; over the last 4 % the throw past the viewer.
+    const float throwOut = std::pow(std::sin(linearRamp(p, 0.96f, 1.0f) * 1.57296f), 6.0f);
+    glTranslatef(0.8f - 1.6f * p, 0.0f, 7.0f * throwOut - (p + 2.0f));
+    glRotatef(30.0f * p, 0.0f, 1.0f, 0.0f);
+    const float flip = std::sin(linearRamp(p, 0.47f, 0.53f) * 1.570796f);
+    glRotatef(180.0f * flip * flip * flip, 1.0f, 0.0f, 0.0f);
+    glPushMatrix();
+
+    // The texture stays bound; each ribbon turns texturing and depth off again.
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, orbGetTexture("texture_03.jpg")->getID());
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    for (int i = 0; i < ribbonCount; ++i) drawRibbon(ribbons[i], p, 1.0f);
+    glPopMatrix();
+}
+
+void RibbonOutlinesEffect::drawRibbon(const OutlineRibbon& r, float p, float k) {
+    const Vector light(4.0f * k - 2.0f, 0.0f, 0.0f);
+    const float ambient = (k + 1.0f) * 0.2f;
+
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LINE_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_BLEND);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glLineWidth(3.0f);
+    glDisable(GL_DEPTH_TEST);
+
+    const int n = visibleRibbonPoints(p, r.growthStart, r.growthEnd, r.pointCount);
+    const Vector d = r.drift * p;
+    if (n > 0) {
+        // Unclamped on purpose: above 1 saturates in the additive blend,
+        // below 0 adds nothing.
+        for (int edge = 0; edge < 2; ++edge) {
+            glBegin(GL_LINE_STRIP);
+            for (int i = 0; i < n; ++i) {
+                const Vector& v = r.vertices[2 * i + edge];
+                const float s = r.normals[2 * i + edge].dotProduct(v - light) + ambient;
+                glColor4f(s * r.colour.x, s * r.colour.y, s * r.colour.z, 1.0f);
+                const Vector shown = v + d;
+                glVertex3fv(&shown.x);
+            }
+            glEnd();
+        }
+    }
+    glDisable(GL_LINE_SMOOTH);
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+float RibbonOutlinesEffect::pulse(float p) {
+    const float a = 1.0f - std::fmod(32.0f * p, 1.0f);
+    const float b = 1.0f - std::fmod(64.0f * p, 1.0f);
+    return a * a + b * b;
+}

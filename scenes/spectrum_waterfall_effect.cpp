@@ -1,0 +1,73 @@
+// The opening spectrum waterfall. Progress p runs 0..1 over the scene's window.
+#include "scenes/spectrum_waterfall_effect.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/easing.h"
+
+using VELMORA_ORBISANE::Vector;
+
+WaterfallClock g_spectrumWaterfallClock;
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+SpectrumWaterfallEffect::SpectrumWaterfallEffect()
+    : rowCount(50), columnCount(100), waterfall(fieldShape()) {}
+
+WaterfallShape SpectrumWaterfallEffect::fieldShape() {
+    // One step per 0.001 of progress: 16 ms of music.
+    return WaterfallShape{50, 100, 0.08f, 0.8f, 0.001f, Vector(0.015f, 0.01f, 0.0f)};
+}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void SpectrumWaterfallEffect::draw() {
+    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float fade = linearRamp(p, 0.08f, 0.5f);
+
+    glDisable(GL_BLEND);
+    g_postProcessor.beginCapture(true);
+    drawField(p, fade);
+    g_postProcessor.glowComposite(6, 0.007f, 0.007f, 0.91f, -1.0f, 1.0f);
+
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, pictureAlpha(p));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, orbGetTexture("zarnequist.png")->getID());
+    drawScreenQuadScaled(true, true, 1.05f);
+}
+
+void SpectrumWaterfallEffect::drawField(float p, float fade) {
+    waterfall.advance(g_spectrumWaterfallClock, p, orbGetSpectrum);
+
+    // The camera rises, closes in and circles the field as the scene goes on.
+    const float s = 1.0f - 0.2f * p;
+    const Vector eye = Vector(-0.7f * p, 1.0f + 1.5f * p, -6.0f) * s;
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    glRotatef(60.0f * p + 14.0f, 0.0f, 1.0f, 0.0f);
+
+    // The depth test stays as the last composite left it (on).
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glLineWidth(1.5f);
+    waterfall.drawLines(p, fade);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+float SpectrumWaterfallEffect::pictureAlpha(float p) { return sinePulse(p, 0.76f, 1.0f, 2.0f); }

@@ -1,0 +1,31 @@
+// The opening scene (0 to 16 s): 49 grey spectrum lines flowing sideways over
+// a 4 x 4 floor, a drifting camera, glow, and the makers' picture fading in
+// near the end. Uses the shared waterfall field and the post-processing passes.
+#pragma once
+
+#include "engine/orbisane_classes.h"
+#include "toolkit/waterfall_field.h"
+
+class SpectrumWaterfallEffect : public VELMORA_ORBISANE::Base {
+public:
+    SpectrumWaterfallEffect();
+    void draw() override;
+
+    // The field with its history steps, camera and line state; draw() wraps it
+    // in the capture and the glow. Public so tests can drive the history.
+    void drawField(float p, float fade);
+    const WaterfallField& field() const { return waterfall; }
+
+    static WaterfallShape fieldShape();
+    // Strength of the picture overlay at progress p.
+    static float pictureAlpha(float p);
+
+private:
+    int rowCount;
+    int columnCount;
+    WaterfallField waterfall;
+};
+
+// The progress this scene has seen and not yet turned into history steps;
+// process-wide, so it outlives any one frame (and is never reset).
+extern WaterfallClock g_spectrumWaterfallClock;

@@ -1,0 +1,234 @@
+// The command line and the headless frame grid: what each flag sets, what is
+// refused (one line, exit code 2), and which moment each frame shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/frame_plan.h"
+
+namespace {
+
+CommandLineResult parse(std::vector<const char*> args, LaunchOptions& options) {
+    args.insert(args.begin(), "lumivarre");
+    return parseCommandLine(static_cast<int>(args.size()), args.data(), options);
+}
+
+}  // namespace
+
+TEST(CommandLine, DefaultsAreTheDialogDefaults) {
+    LaunchOptions o;
+    const CommandLineResult r = parse({}, o);
+    ASSERT_TRUE(r.run) << r.error;
+    EXPECT_EQ(o.mode, RunMode::Show);
+    EXPECT_FALSE(o.noDialog);
+    EXPECT_EQ(o.width, 1024);
+    EXPECT_EQ(o.height, 768);
+    EXPECT_EQ(o.aspectRatio, 0);
+    EXPECT_EQ(o.fsaaSamples, 2);
+    EXPECT_FALSE(o.windowed);
+    EXPECT_FALSE(o.mute);
+    EXPECT_FALSE(o.noOnTop);
+    EXPECT_TRUE(o.vsync);
+    EXPECT_EQ(o.fps.text(), "60");
+    EXPECT_EQ(o.toMs, 227500);
+}
+
+TEST(CommandLine, LiveFlagsWithNoDialog) {
+    LaunchOptions o;
+    const CommandLineResult r = parse({"--no-dialog", "--resolution", "1280x720", "--fsaa", "4", "--windowed",
+                                       "--mute", "--no-on-top", "--start", "96000", "--vsync", "off",
+                                       "--audio-offset", "-40", "--data", "/tmp/x.pak"},
+                                      o);
+    ASSERT_TRUE(r.run) << r.error;
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 720);
+    EXPECT_EQ(o.aspectRatio, 2);  // nearest to 1280x720's shape
+    EXPECT_EQ(o.fsaaSamples, 4);
+    EXPECT_TRUE(o.windowed && o.mute && o.noOnTop);
+    EXPECT_EQ(o.startMs, 96000);
+    EXPECT_FALSE(o.vsync);
+    EXPECT_EQ(o.audioOffsetMs, -40);
+    EXPECT_EQ(o.dataPath, "/tmp/x.pak");
+}
+
+TEST(CommandLine, AspectDefaultsToTheNearestShapeAndCanBeForced) {
+    struct Case {
+        const char* resolution;
+        const char* aspect;
+        int expected;
+    };
+    const Case cases[] = {
+        {"1024x768", nullptr, 0}, {"1280x720", nullptr, 2}, {"1280x800", nullptr, 1},
+        {"1280x1024", nullptr, 0}, {"3840x1600", nullptr, 2}, {"1280x720", "4:3", 0},
+        {"333x333", "16:10", 1},
+    };
+    for (const Case& c : cases) {
+        LaunchOptions o;
+        std::vector<const char*> args = {"--screenshot", "0", "--output", "a.png", "--resolution", c.resolution};
+        if (c.aspect) args.insert(args.end(), {"--aspect", c.aspect});
+        const CommandLineResult r = parse(args, o);
+        ASSERT_TRUE(r.run) << r.error;
+        EXPECT_EQ(o.aspectRatio, c.expected) << c.resolution;
+    }
+}
+
+TEST(CommandLine, HeadlessModes) {
+    LaunchOptions shot;
+    ASSERT_TRUE(parse({"--screenshot", "133000", "--output", "x.PNG", "--fps", "30"}, shot).run);
+    EXPECT_EQ(shot.mode, RunMode::Screenshot);
+    EXPECT_EQ(shot.screenshotMs, 133000);
+    EXPECT_EQ(shot.fps.text(), "30");
+
+    LaunchOptions render;
+    ASSERT_TRUE(parse({"--render", "out.mp4", "--fps", "60000/1001", "--from", "1000", "--to", "2000"}, render).run);
+    EXPECT_EQ(render.mode, RunMode::Render);
+    EXPECT_EQ(render.fps.num, 60000);
+    EXPECT_EQ(render.fps.den, 1001);
+    EXPECT_EQ(render.fromMs, 1000);
+    EXPECT_EQ(render.toMs, 2000);
+
+    LaunchOptions bench;
+    ASSERT_TRUE(parse({"--bench", "--json", "b.json", "--resolution", "1280x720"}, bench).run);
+    EXPECT_EQ(bench.mode, RunMode::Bench);
+    EXPECT_EQ(bench.jsonPath, "b.json");
+}
+
+TEST(CommandLine, HelpAndVersionExitZero) {
+    LaunchOptions o;
+    const CommandLineResult help = parse({"--help"}, o);
+    EXPECT_FALSE(help.run);
+    EXPECT_EQ(help.exitCode, 0);
+    // Defaults are shown.
+    EXPECT_NE(help.out.find("1024x768"), std::string::npos);
+    EXPECT_NE(help.out.find("--render"), std::string::npos);
+    const CommandLineResult version = parse({"--version"}, o);
+    EXPECT_FALSE(version.run);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("lumivarre ") + LUMIVARRE_VERSION + "\n");
+}
+
+TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--no-dialog", "--resolution", "1024"}, "--resolution"},
+        {{"--no-dialog", "--resolution", "0x768"}, "--resolution"},
+        {{"--no-dialog", "--resolution", "-5x768"}, "--resolution"},
+        {{"--no-dialog", "--resolution", "1024x768x2"}, "--resolution"},
+        {{"--no-dialog", "--resolution", "99999x768"}, "--resolution"},
+        {{"--no-dialog", "--aspect", "5:4"}, "--aspect"},
+        {{"--no-dialog", "--fsaa", "two"}, "--fsaa"},
+        {{"--no-dialog", "--fsaa", "-1"}, "--fsaa"},
+        {{"--no-dialog", "--start", "300000"}, "--start"},
+        {{"--no-dialog", "--start", "12.5"}, "--start"},
+        {{"--no-dialog", "--vsync", "maybe"}, "--vsync"},
+        {{"--no-dialog", "--audio-offset", "x"}, "--audio-offset"},
+        {{"--resolution", "800x600"}, "--no-dialog"},  // the dialog would overrule it
+        {{"--screenshot", "1000"}, "--output"},
+        {{"--screenshot", "1000", "--output", "shot.jpg"}, ".png"},
+        {{"--screenshot", "-1", "--output", "a.png"}, "--screenshot"},
+        {{"--screenshot", "227501", "--output", "a.png"}, "--screenshot"},
+        {{"--screenshot", "10", "--output", "a.png", "--fps", "0"}, "--fps"},
+        {{"--screenshot", "10", "--output", "a.png", "--fps", "1/0"}, "--fps"},
+        {{"--screenshot", "10", "--output", "a.png", "--fps", "abc"}, "--fps"},
+        {{"--screenshot", "10", "--output", "a.png", "--start", "5"}, "--start"},
+        {{"--render", "a.mp4", "--from", "5000", "--to", "5000"}, "--from"},
+        {{"--render", "a.mp4", "--to", "300000"}, "--to"},
+        {{"--render", "a.mp4", "--screenshot", "5"}, "cannot be combined"},
+        {{"--output", "a.png"}, "--output"},
+        {{"--json", "a.json"}, "--json"},
+        {{"--no-dialog", "--from", "5"}, "--from"},
+        {{"--bogus"}, "--bogus"},
+        {{"--fsaa"}, "--fsaa"},
+    };
+    for (const Case& c : cases) {
+        LaunchOptions o;
+        const CommandLineResult r = parse(c.args, o);
+        std::string joined;
+        for (const char* a : c.args) joined += std::string(a) + " ";
+        EXPECT_FALSE(r.run) << joined;
+        EXPECT_EQ(r.exitCode, 2) << joined;
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << joined << "-> " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << joined << "-> " << r.error;
+    }
+}
+
+TEST(FrameRate, ParsesWholeFractionalAndDecimalRates) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t num, den;
+    };
+    const Case cases[] = {
+        {"60", true, 60, 1},        {"30", true, 30, 1},       {"60000/1001", true, 60000, 1001},
+        {"29.97", true, 2997, 100}, {"50/2", true, 25, 1},     {"1000", true, 1000, 1},
+        {"1001", false, 0, 0},      {"0.5", false, 0, 0},      {"-30", false, 0, 0},
+        {"30/", false, 0, 0},       {"/30", false, 0, 0},      {"", false, 0, 0},
+        {"30fps", false, 0, 0},     {"1e3", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FrameRate rate;
+        std::string error;
+        EXPECT_EQ(parseFrameRate(c.text, rate, error), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(rate.num, c.num) << c.text;
+            EXPECT_EQ(rate.den, c.den) << c.text;
+        } else {
+            EXPECT_NE(error.find("--fps"), std::string::npos);
+        }
+    }
+}
+
+TEST(FrameRate, FramePositionsRoundToTheNearestMillisecond) {
+    const FrameRate sixty{60, 1}, ntsc{60000, 1001}, thirty{30, 1};
+    EXPECT_EQ(sixty.frameOffsetMs(0), 0);
+    EXPECT_EQ(sixty.frameOffsetMs(1), 17);  // 16.67
+    EXPECT_EQ(sixty.frameOffsetMs(2), 33);  // 33.33
+    EXPECT_EQ(sixty.frameOffsetMs(3), 50);
+    EXPECT_EQ(ntsc.frameOffsetMs(1), 17);      // 16.683
+    EXPECT_EQ(ntsc.frameOffsetMs(60000), 1001000);
+    EXPECT_EQ(sixty.frameOffsetMs(13650), 227500);
+    // Frames covering a range: positions 0 .. duration, end excluded.
+    EXPECT_EQ(thirty.framesFor(227500), 6825);
+    EXPECT_EQ(sixty.framesFor(1000), 60);
+    EXPECT_EQ(ntsc.framesFor(1000), 60);  // 59.94 rounded up
+    EXPECT_EQ(thirty.framesFor(1), 1);
+}
+
+TEST(FramePlan, WarmUpRunsTheGridBeforeTheShownMoment) {
+    struct Case {
+        int fromMs;
+        int64_t warmup;
+        double startTime;
+        double startDelta;
+    };
+    const FrameRate sixty{60, 1};
+    const Case cases[] = {
+        {0, 0, 0.0, 1.0 / 60},
+        {50, 3, 0.05, 1.0 / 60},           // on the grid: frame 3
+        {17, 1, 1.0 / 60, 1.0 / 60},       // frame 1 shows 17 ms at 1/60 s
+        {40, 3, 0.040, 0.040 - 2.0 / 60},  // between frames 2 (33 ms) and 3 (50 ms)
+        {1, 1, 0.001, 0.001},
+    };
+    for (const Case& c : cases) {
+        const FramePlan plan(sixty, c.fromMs);
+        EXPECT_EQ(plan.warmupFrames, c.warmup) << c.fromMs;
+        EXPECT_NEAR(plan.startTime, c.startTime, 1e-12) << c.fromMs;
+        EXPECT_NEAR(plan.deltaOf(0), c.startDelta, 1e-12) << c.fromMs;
+        EXPECT_EQ(plan.positionOf(0), c.fromMs);
+        EXPECT_NEAR(plan.deltaOf(1), 1.0 / 60, 1e-12);
+        // Every warm-up frame lies before the shown moment.
+        if (plan.warmupFrames > 0) {
+            EXPECT_LT(sixty.frameOffsetMs(plan.warmupFrames - 1), c.fromMs);
+        }
+    }
+    // A render from 1000 ms shows from + round(k * 1000 / fps).
+    const FramePlan render(FrameRate{30, 1}, 1000);
+    EXPECT_EQ(render.positionOf(1), 1033);
+    EXPECT_EQ(render.positionOf(2), 1067);
+    EXPECT_NEAR(render.timeOf(3), 1.1, 1e-12);
+}

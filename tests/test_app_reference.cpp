@@ -1,0 +1,132 @@
+// Reference screenshots: every moment listed in tests/reference/*.list is
+// rendered with `lumivarre --screenshot` and compared with its stored picture.
+// llvmpipe renders deterministically, so the tolerance is tight.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/png_image.h"
+#include "test_app_support.h"
+
+namespace {
+
+const std::string kReferenceDir = std::string(LUMIVARRE_SOURCE_DIR) + "/tests/reference";
+constexpr int kChannelTolerance = 3;      // per channel, 0..255
+constexpr double kDifferingShare = 0.005;  // of all pixels
+
+struct Moment {
+    std::string name;
+    std::string ms;
+    std::string problem;  // a malformed line, reported by its test
+};
+
+std::vector<Moment> listedMoments() {
+    std::vector<Moment> moments;
+    std::vector<std::string> lists;
+    if (DIR* dir = ::opendir(kReferenceDir.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            const std::string n = e->d_name;
+            if (n.size() > 5 && n.compare(n.size() - 5, 5, ".list") == 0) lists.push_back(n);
+        }
+        ::closedir(dir);
+    }
+    std::sort(lists.begin(), lists.end());
+    std::set<std::string> seen;
+    int bad = 0;
+    for (const std::string& list : lists) {
+        std::ifstream in(kReferenceDir + "/" + list);
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            std::istringstream words(line);
+            Moment m;
+            if (!(words >> m.name) || m.name[0] == '#') continue;
+            words >> m.ms;
+            const std::string where = list + ":" + std::to_string(number);
+            const bool nameOk = std::all_of(m.name.begin(), m.name.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            });
+            if (!nameOk) {
+                m.problem = where + ": the name may hold only letters, digits and _";
+                m.name = "bad_line_" + std::to_string(++bad);
+            } else if (m.ms.empty() || m.ms.find_first_not_of("0123456789") != std::string::npos) {
+                m.problem = where + ": expected `name ms`";
+            } else if (!seen.insert(m.name).second) {
+                m.problem = where + ": the name " + m.name + " is listed twice";
+                m.name += "_again_" + std::to_string(++bad);
+            }
+            moments.push_back(m);
+        }
+    }
+    return moments;
+}
+
+std::vector<std::string> flags() {
+    std::ifstream in(kReferenceDir + "/flags");
+    std::vector<std::string> out;
+    std::string word;
+    while (in >> word) out.push_back(word);
+    return out;
+}
+
+class Screenshot : public ::testing::TestWithParam<Moment> {};
+
+}  // namespace
+
+TEST_P(Screenshot, Matches) {
+    const Moment& m = GetParam();
+    ASSERT_TRUE(m.problem.empty()) << m.problem;
+    const std::string expected = kReferenceDir + "/" + m.name + ".png";
+    ASSERT_TRUE(testsupport::fileExists(expected))
+        << expected << " is missing: run `make references ONLY=" << m.name << "` and look at it";
+
+    const std::string outDir = std::string(LUMIVARRE_BINARY_DIR) + "/reference-out";
+    const std::string scratch = testsupport::scratchDir("reference_" + m.name);
+    ASSERT_EQ(std::system(("mkdir -p '" + outDir + "'").c_str()), 0);
+    const std::string actual = outDir + "/" + m.name + ".png";
+    std::vector<std::string> args = {"--data", LUMIVARRE_TEST_DATA, "--screenshot", m.ms, "--output", actual};
+    for (const std::string& f : flags()) args.push_back(f);
+    const testsupport::ProgramResult run = testsupport::runProgram(args, scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    int ew = 0, eh = 0, aw = 0, ah = 0;
+    std::vector<uint8_t> want, got;
+    std::string error;
+    ASSERT_TRUE(readPngRgb(expected, ew, eh, want, error)) << error;
+    ASSERT_TRUE(readPngRgb(actual, aw, ah, got, error)) << error;
+    ASSERT_EQ(aw, ew) << "width";
+    ASSERT_EQ(ah, eh) << "height";
+
+    std::vector<uint8_t> diff(got.size(), 0);
+    size_t differing = 0;
+    int worst = 0;
+    for (size_t p = 0; p < got.size(); p += 3) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(got[p + c]) - int(want[p + c])));
+        worst = std::max(worst, d);
+        if (d > kChannelTolerance) {
+            ++differing;
+            diff[p] = 255;  // differing pixels in red
+        } else {
+            diff[p + 1] = diff[p + 2] = static_cast<uint8_t>(want[p] / 4);  // the rest faintly
+        }
+    }
+    const double share = static_cast<double>(differing) / (static_cast<double>(got.size()) / 3);
+    if (share > kDifferingShare) writePngRgb(outDir + "/" + m.name + ".diff.png", aw, ah, diff.data(), error);
+    EXPECT_LE(share, kDifferingShare) << m.name << " at " << m.ms << " ms: " << differing
+                                      << " pixels differ (worst channel difference " << worst << "); see " << actual
+                                      << " and " << m.name << ".diff.png; if the change is intended, run "
+                                      << "`make references ONLY=" << m.name << "`";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, Screenshot, ::testing::ValuesIn(listedMoments()),
+                         [](const ::testing::TestParamInfo<Moment>& info) { return info.param.name; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Screenshot);

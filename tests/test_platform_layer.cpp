@@ -1,0 +1,98 @@
+// The platform layer: signals arrive as quit messages, message boxes reach the
+// observer and stderr and never block without a display.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace {
+
+TEST(Platform, SigtermAndSigintArriveAsOneQuitEach) {
+    platformInstallSignalHandlers();
+    PlatformMessage message;
+    while (platformPeekMessage(message)) {
+    }
+    EXPECT_FALSE(platformInterrupted());
+    std::raise(SIGTERM);
+    ASSERT_TRUE(platformPeekMessage(message));
+    EXPECT_EQ(message.kind, PlatformMessageKind::Quit);
+    EXPECT_EQ(message.wParam, 0);
+    EXPECT_TRUE(platformInterrupted());
+    EXPECT_FALSE(platformPeekMessage(message)) << "one signal, one message";
+    std::raise(SIGINT);
+    ASSERT_TRUE(platformPeekMessage(message));
+    EXPECT_EQ(message.kind, PlatformMessageKind::Quit);
+}
+
+TEST(Platform, BoxesGoToTheObserverAndStderr) {
+    std::vector<PlatformBoxRecord> boxes;
+    platformSetBoxObserver([&](const PlatformBoxRecord& b) { boxes.push_back(b); });
+    ::testing::internal::CaptureStderr();
+    platformMessageBox(nullptr, "GL_FRAMEBUFFER_UNSUPPORTED_EXT!", "ERROR", kBoxIconWarning | kBoxTopmost);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    platformSetBoxObserver(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "GL_FRAMEBUFFER_UNSUPPORTED_EXT!");
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].style, kBoxIconWarning | kBoxTopmost);
+    EXPECT_EQ(err, "ERROR: GL_FRAMEBUFFER_UNSUPPORTED_EXT!\n");
+}
+
+TEST(Platform, WithoutADisplayBoxesOnlyPrint) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(platformHasDisplay());
+    setenv("DISPLAY", ":97", 1);  // nobody listens there
+    EXPECT_FALSE(platformHasDisplay());
+    ::testing::internal::CaptureStderr();
+    platformMessageBox(nullptr, "text", "caption", kBoxOk);  // would hang if it tried to show
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: text\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Platform, PumpReportsQuitKeysAndTheRest) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    PlatformMessage message;
+    while (platformPeekMessage(message)) {
+    }
+    auto key = [](Uint32 type, SDL_Keycode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_q);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    SDL_Event other{};
+    other.type = SDL_MOUSEMOTION;
+    SDL_PushEvent(&other);
+
+    const struct {
+        PlatformMessageKind kind;
+        int key;
+    } expected[] = {{PlatformMessageKind::KeyDown, kPlatformKeyEscape},
+                    {PlatformMessageKind::KeyUp, kPlatformKeyEscape},
+                    {PlatformMessageKind::KeyDown, 'Q'},
+                    {PlatformMessageKind::Quit, 0},
+                    {PlatformMessageKind::Other, 0}};
+    for (const auto& want : expected) {
+        ASSERT_TRUE(platformPeekMessage(message));
+        EXPECT_EQ(message.kind, want.kind);
+        EXPECT_EQ(message.key, want.key);
+    }
+    EXPECT_FALSE(platformPeekMessage(message));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace

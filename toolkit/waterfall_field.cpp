@@ -1,0 +1,72 @@
+// The spectrum waterfall field: history steps and line drawing.
+#include "toolkit/waterfall_field.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+using VELMORA_ORBISANE::Vector;
+
+WaterfallField::WaterfallField(const WaterfallShape& shape)
+    : layout(shape),
+      grid(static_cast<size_t>(shape.rows) * shape.columns),
+      heights(static_cast<size_t>(shape.rows) * shape.columns, 0.0f),
+      spectrum() {
+    assert(shape.rows >= 2 && "a row is drawn against its newer neighbour");
+    assert(shape.columns >= 1 && shape.columns <= 1024 && "columns come from a 1024-band read");
+    assert(shape.stepProgress > 0.0f && "a zero step would never end");
+    for (int i = 0; i < shape.rows; ++i)
+        for (int j = 0; j < shape.columns; ++j)
+            grid[i * shape.columns + j] =
+                Vector(shape.rowSpacing * static_cast<float>(i) - 2.0f, 0.0f, 0.04f * static_cast<float>(j) - 2.0f);
+}
+
+int WaterfallField::advance(WaterfallClock& clock, float p, SpectrumReader readSpectrum) {
+    const float step = layout.stepProgress;
+    const int columns = layout.columns;
+    const int newest = (layout.rows - 1) * columns;
+    int steps = 0;
+    clock.pending += p - clock.last;
+    // Float throughout, against the float step: exactly one step's worth of
+    // progress must not pass the strict test.
+    if (clock.pending > step) {
+        do {
+            std::fill(spectrum, spectrum + 1024, 0.0f);
+            readSpectrum(spectrum, 1024);
+            std::copy(heights.begin() + columns, heights.end(), heights.begin());
+            // Magnitudes are never negative; the guard keeps a faulty band from
+            // turning into NaN through the fractional power.
+            for (int j = 0; j < columns; ++j)
+                heights[newest + j] = std::pow(std::max(spectrum[j], 0.0f), layout.exponent);
+            clock.pending -= step;
+            ++steps;
+        } while (clock.pending > step);
+    }
+    clock.last = p;
+    return steps;
+}
+
+void WaterfallField::drawLines(float p, float strength) const {
+    const int columns = layout.columns;
+    const float farShade = 0.34f * (1.0f - p);
+    for (int i = 0; i + 1 < layout.rows; ++i) {
+        glBegin(GL_LINE_STRIP);
+        for (int j = 0; j < columns; ++j) {
+            const Vector a = point(i, j);
+            const Vector b = point(i + 1, j);
+            const float c = strength * (15.0f * (a.y - b.y) + 0.6f - farShade * a.z);
+            glColor4f(c, c, c, c);
+            glVertex3fv(&a.x);
+            const Vector tip = a + layout.tooth;
+            glVertex3fv(&tip.x);
+        }
+        glEnd();
+    }
+}
+
+Vector WaterfallField::point(int row, int column) const {
+    const int k = row * layout.columns + column;
+    return grid[k] + Vector(0.0f, heights[k], 0.0f);
+}
