@@ -64,7 +64,7 @@ double aspectOf(int setting) {
 
 // Tries the asked multisample count, then each lower count the driver may
 // offer, down to none.
-bool createWindowAndContext(EngineState& e, int width, int height, bool fullscreen,
+void createWindowAndContext(EngineState& e, int width, int height, bool fullscreen,
                             bool alwaysOnTop, int fsaaSamples) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (e.options.headless) {
@@ -112,9 +112,8 @@ bool createWindowAndContext(EngineState& e, int width, int height, bool fullscre
         }
         e.window = window;
         e.context = context;
-        return true;
+        return;
     }
-    return false;
 }
 
 void setIcon(EngineState& e) {
@@ -202,6 +201,8 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
         orbMsg("Orbisane: vsync not available: %s\n", SDL_GetError());
     if (e.options.headless) SDL_GL_SetSwapInterval(0);
     setIcon(e);
+    // A show on the whole screen has no use for the pointer.
+    if (!e.options.headless && (SDL_GetWindowFlags(e.window) & SDL_WINDOW_FULLSCREEN)) SDL_ShowCursor(SDL_DISABLE);
 
     // The state every frame starts from until the show changes it.
     glViewport(0, 0, e.width, e.height);
@@ -229,6 +230,7 @@ void orbShutDown() {
     if (e.context) texturesRelease();
     e.textures.clear();
     spectrumRelease();
+    if (e.window) SDL_ShowCursor(SDL_ENABLE);
     if (e.context) SDL_GL_DeleteContext(e.context);
     if (e.window) SDL_DestroyWindow(e.window);
     e.context = nullptr;
