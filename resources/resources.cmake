@@ -10,6 +10,7 @@ set(_res_src ${CMAKE_CURRENT_LIST_DIR})
 set(_res_gen ${PROJECT_BINARY_DIR}/resources)
 file(MAKE_DIRECTORY ${_res_gen})
 set(_art_names banner103.png icon113_32.png icon113_16.png)
+file(MAKE_DIRECTORY ${_res_gen})
 
 if(LUMIVARRE_ART_DIR AND TARGET artwork)
   set(_art_dir ${LUMIVARRE_ART_DIR})
