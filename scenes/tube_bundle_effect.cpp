@@ -99,6 +99,8 @@ TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
         for (int k = 0; k < 10; ++k) randomInt();
         sweepCurve(tube, 6, kTubes[i].ringCount, kTubes[i].radius, kTubes[i].path);
         tube.colour = sampledColour(photo);
+        tubeCorners.push_back(sweepCornerIndices(tube));
+        if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
     }
     for (const auto& accent : kAccents) accents.add(accent[0], accent[1], 2);
 }
@@ -194,23 +196,31 @@ void TubeBundleEffect::drawBand(float z0, float z1) {
 void TubeBundleEffect::drawTubes(float p, float v, float accent) {
     const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
     const float blue = 0.35f * accent;
-    for (const SweepMesh& tube : tubes) {
-        const int triangles = visibleSegments(p, tube.ringCount) * 2 * tube.ringSize;
-        const Vector* pos = tube.positions.data();
-        const Vector* nrm = tube.normals.data();
+    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (int t = 0; t < tubeCount; ++t) {
+        const SweepMesh& tube = tubes[t];
+        const int segments = visibleSegments(p, tube.ringCount);
+        if (segments == 0) continue;
+        const int vertices = (segments + 1) * tube.ringSize;  // segments stop short of the last ring's self-join
         const Vector& c = tube.colour;
-        glBegin(GL_TRIANGLES);
-        for (int t = 0; t < triangles; ++t) {
-            const SweepTriangle& tri = tube.triangles[t];
-            for (const int corner : {tri.a, tri.b, tri.c}) {
-                const float d = nrm[corner].dotProduct(light);
-                const float k = (d > 0.25f ? d : 0.25f) * v;
-                glColor4f(c.x * k, c.y * k, c.z * k + blue, 0.9f);
-                glVertex3fv(&pos[corner].x);
-            }
+        float* rgba = vertexColours.data();
+        for (int i = 0; i < vertices; ++i, rgba += 4) {
+            const float d = tube.normals[i].dotProduct(light);
+            const float k = (d > 0.25f ? d : 0.25f) * v;
+            rgba[0] = c.x * k;
+            rgba[1] = c.y * k;
+            rgba[2] = c.z * k + blue;
+            rgba[3] = 0.9f;
         }
-        glEnd();
+        glVertexPointer(3, GL_FLOAT, 0, tube.positions.data());
+        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * 2 * tube.ringSize * 3,
+                            GL_UNSIGNED_INT, tubeCorners[t].data());
     }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,11 @@ public:
     std::vector<VELMORA_ORBISANE::Vector> ring;  // radius 10 in the plane z = 0
 
 private:
+    // Tubes go to GL as vertex arrays: each vertex's colour depends only on its
+    // normal, so it is worked out once per vertex instead of once per corner.
+    std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
+    std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
+
     void drawScene(float p, float v);
     void drawBand(float z0, float z1);
     void drawTubes(float p, float v, float accent);
