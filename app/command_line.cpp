@@ -170,47 +170,47 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     auto* noDialog = app.add_flag("--no-dialog", o.noDialog, "Skip the setup dialog; the options below choose")
                          ->group(display);
     auto* optResolution = app.add_option("--resolution", resolution, "Window or picture size WxH (any size)")
-                              ->default_str("1024x768")->group(display);
+                              ->default_str("1024x768")->type_name("WxH")->group(display);
     auto* optAspect = app.add_option("--aspect", aspect,
                                      "Picture aspect 4:3, 16:10 or 16:9 (default: nearest the resolution's shape)")
-                          ->group(display);
+                          ->type_name("4:3|16:10|16:9")->group(display);
     auto* optFsaa = app.add_option("--fsaa", fsaa, "Antialiasing samples 0..16 (the driver may offer fewer)")
-                        ->default_str("2")->group(display);
+                        ->default_str("2")->type_name("N")->group(display);
     auto* optWindowed = app.add_flag("--windowed", o.windowed, "A window instead of full screen")->group(display);
     auto* optMute = app.add_flag("--mute", o.mute, "No sound (a video gets no audio track)")->group(display);
     auto* optNoOnTop = app.add_flag("--no-on-top", o.noOnTop, "Do not keep the window above others")->group(display);
 
     const std::string live = "Live playback";
-    auto* optStart = app.add_option("--start", start, "Begin at music position MS")->default_str("0")->group(live);
+    auto* optStart = app.add_option("--start", start, "Begin at music position MS")->default_str("0")->type_name("MS")->group(live);
     auto* optVsync = app.add_option("--vsync", vsync, "Wait for the display's refresh: on or off")
-                         ->default_str("on")->group(live);
+                         ->default_str("on")->type_name("on|off")->group(live);
     auto* optOffset = app.add_option("--audio-offset", audioOffset,
                                      "Shift the picture against the sound by MS (positive: picture later)")
-                          ->default_str("0")->group(live);
+                          ->default_str("0")->type_name("MS")->group(live);
 
     auto* optData = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")
-        ->group("Data");
+        ->type_name("FILE")->group("Data");
 
     const std::string headless = "Headless (no display needed)";
     auto* optShot = app.add_option("--screenshot", screenshot, "Write the frame at music position MS to --output")
-                        ->group(headless);
-    auto* optOutput = app.add_option("--output", o.outputPath, "PNG file for --screenshot")->group(headless);
+                        ->type_name("MS")->group(headless);
+    auto* optOutput = app.add_option("--output", o.outputPath, "PNG file for --screenshot")->type_name("FILE.png")->group(headless);
     auto* optRender = app.add_option("--render", o.renderPath,
                                      "Render to OUT: .mp4 .mkv .mov .webm make a video with sound, "
                                      "anything else a folder of PNG frames and audio.wav")
-                          ->group(headless);
+                          ->type_name("OUT")->group(headless);
     auto* optFps = app.add_option("--fps", fps, "Frames per second of show time: 30, 60, 60000/1001, ...")
-                       ->default_str("60")->group(headless);
+                       ->default_str("60")->type_name("F")->group(headless);
     auto* optFrom = app.add_option("--from", from, "First music position in ms (render, bench)")
-                        ->default_str("0")->group(headless);
+                        ->default_str("0")->type_name("MS")->group(headless);
     auto* optTo = app.add_option("--to", to, "End music position in ms, not included (render, bench)")
-                      ->default_str(std::to_string(kShowEndMs))->group(headless);
+                      ->default_str(std::to_string(kShowEndMs))->type_name("MS")->group(headless);
     auto* optProgress = app.add_flag("--progress", o.progress, "Progress bar even when stderr is not a terminal")
                             ->group(headless);
     bool bench = false;
     auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames at 60 fps of show time")
                          ->group(headless);
-    auto* optJson = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->group(headless);
+    auto* optJson = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->type_name("FILE")->group(headless);
 
     try {
         app.parse(argc, argv);

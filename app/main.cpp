@@ -1,3 +1,4 @@
-// Process entry (placeholder until the show's entry lands).
-#include <cstdio>
-int main() { std::puts("lumivarre: not built yet"); return 1; }
+// The process entry.
+#include "app/process_entry.h"
+
+int main(int argc, char** argv) { return lumivarreMain(argc, argv); }

@@ -87,15 +87,23 @@ void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
         io.setVolume(ramp * ramp);
     }
 
-    if (io.peekMessage(state.message)) {
+    // Peeked into a scratch record: an empty queue must not wipe the last
+    // message taken, whose wParam becomes the exit code.
+    PlatformMessage message;
+    if (io.peekMessage(message)) {
+        state.message = message;
         switch (state.message.kind) {
         case PlatformMessageKind::Quit:
             // Closing the window fades out like Escape instead of cutting off.
             state.fadeTimer = kFadeSeconds;
+            state.fading = true;
             break;
         case PlatformMessageKind::KeyDown:
             // Assigned, not tested: Escape during a fade starts it again.
-            if (state.message.key == kPlatformKeyEscape) state.fadeTimer = kFadeSeconds;
+            if (state.message.key == kPlatformKeyEscape) {
+                state.fadeTimer = kFadeSeconds;
+                state.fading = true;
+            }
             break;
         case PlatformMessageKind::KeyUp:
             break;
@@ -108,7 +116,7 @@ void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
     }
 
     drawShowFrame();
-    if (state.fadeTimer > 0.0f) state.quit = fadeStep(state.fadeTimer, io);
+    if (state.fading) state.quit = fadeStep(state.fadeTimer, io);
     if (orbGetModulePosition() > kShowLastMs) state.quit = true;
     io.swapBuffers();
 }

@@ -28,7 +28,10 @@ struct MainLoopIo {
 struct MainLoopState {
     PlatformMessage message;  // the last message taken; its wParam is the exit code
     bool quit = false;
-    float fadeTimer = 0.0f;  // s; 0 means no fade is running
+    float fadeTimer = 0.0f;  // s
+    // Set with the fade timer. The timer alone cannot say whether a fade runs:
+    // a frame time that takes it to exactly 0 would stop the fade unfinished.
+    bool fading = false;
     bool sound = false;      // the volume ramp runs only with sound on
 };
 
