@@ -458,6 +458,8 @@ private:
         video_ = audioFd_ = -1;
     }
 
+    // ffmpeg's last few lines (the cause often comes a line before the last),
+    // on one line.
     std::string lastLogLine() const {
         if (logFd_ < 0) return "";
         std::string text;
@@ -465,10 +467,21 @@ private:
         ::lseek(logFd_, 0, SEEK_SET);
         ssize_t n;
         while ((n = ::read(logFd_, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(n));
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-        if (text.empty()) return "";
-        const auto nl = text.find_last_of('\n');
-        return ": " + (nl == std::string::npos ? text : text.substr(nl + 1));
+        std::vector<std::string> lines;
+        size_t begin = 0;
+        while (begin < text.size()) {
+            size_t end = text.find_first_of("\r\n", begin);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(begin, end - begin);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '-')) line.pop_back();
+            if (!line.empty()) lines.push_back(line);
+            begin = end + 1;
+        }
+        std::string out;
+        for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i) {
+            out += (out.empty() ? ": " : " / ") + lines[i];
+        }
+        return out;
     }
 
     OutputSpec spec_;
