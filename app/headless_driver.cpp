@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -93,6 +94,11 @@ void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %
 }  // namespace
 
 int runScreenshot(const LaunchOptions& options, const std::string& archive) {
+    // A screenshot is almost all warm-up: thousands of frames whose pixels are
+    // discarded. llvmpipe's rasteriser threads only add hand-offs there, and
+    // they do not change a pixel of the one frame drawn, so render on this
+    // thread (unless the user chose otherwise).
+    ::setenv("LP_NUM_THREADS", "0", 0);
     HeadlessShow show;
     int exitCode = 0;
     try {

@@ -1,0 +1,45 @@
+// A headless engine with just the scenes under test on the timeline, and the
+// window's pixels read back (row 0 at the bottom, as GL counts).
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/orbisane.h"
+
+namespace scenetest {
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+inline void startEngine(int width, int height, int aspect = 0) {
+    OrbOptions options;
+    options.headless = true;
+    orbConfigure(options);
+    orbInitEx(width, height, 32, false, false, false, false, 0, aspect, LUMIVARRE_TEST_DATA);
+    orbUploadTextures();
+}
+
+// One frame as the main loop draws it, cleared to `clear` first.
+inline Pixels drawFrame(int positionMs, float timeS, float clear = 0.0f) {
+    orbSetManualClock(positionMs, timeS, 1.0f / 60.0f);
+    orbUpdateTimer();
+    glClearColor(clear, clear, clear, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    orbRun();
+    Pixels p;
+    p.width = orbGetWindowWidth();
+    p.height = orbGetWindowHeight();
+    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
+    return p;
+}
+
+}  // namespace scenetest
