@@ -109,7 +109,6 @@ const Refusal kRefusals[] = {
 };
 
 TEST(RenderStartupDeathTest, EachShortcomingEndsWithItsBoxAndCode) {
-    RTEST_SKIP_UNLESS_EXIT_WORKS();
     for (const Refusal& refusal : kRefusals) {
         SCOPED_TRACE(refusal.what);
         EXPECT_EXIT(startUnder(refusal), ::testing::ExitedWithCode(refusal.exitCode),
@@ -119,7 +118,6 @@ TEST(RenderStartupDeathTest, EachShortcomingEndsWithItsBoxAndCode) {
 }
 
 TEST(RenderStartupDeathTest, UnknownStatusShowsNoBox) {
-    RTEST_SKIP_UNLESS_EXIT_WORKS();
     const Refusal& unknown = kRefusals[5];
     EXPECT_EXIT(startUnder(unknown), ::testing::ExitedWithCode(0),
                 ::testing::Not(::testing::HasSubstr("box ")));

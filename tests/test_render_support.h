@@ -6,11 +6,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,26 +45,6 @@ inline void closeWindow() {
     g_shaderHolder.deinit();
     orbShutDown();
 }
-
-// The start-up refusals leave through exit() with the engine running and no
-// shut-down. Whether the engine lets a process end that way (rather than
-// abort in its own static clean-up) is checked once in a child, so that the
-// refusal tests report a skip naming the engine instead of a wrong code.
-inline bool engineAllowsExitWhileRunning() {
-    const pid_t child = fork();
-    if (child == 0) {
-        openWindow(64, 64);
-        std::exit(7);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 7;
-}
-
-#define RTEST_SKIP_UNLESS_EXIT_WORKS()                                                   \
-    if (!rtest::engineAllowsExitWhileRunning())                                          \
-    GTEST_SKIP() << "exit() after orbInitEx does not end the process with its code "     \
-                    "(the engine aborts in its static clean-up)"
 
 class GlTest : public ::testing::Test {
 protected:

@@ -174,7 +174,6 @@ void printBox(const PlatformBoxRecord& box) {
 }
 
 TEST(RenderTargetsDeathTest, UnusableStatusAtBindEndsTheShow) {
-    RTEST_SKIP_UNLESS_EXIT_WORKS();
     EXPECT_EXIT(bindWithStatus(GL_FRAMEBUFFER_UNSUPPORTED_EXT), ::testing::ExitedWithCode(0),
                 ::testing::HasSubstr(
                     "box caption=[ERROR] style=0x40030 text=[GL_FRAMEBUFFER_UNSUPPORTED_EXT!]"));
