@@ -17,6 +17,8 @@
 
 namespace orbisane_detail {
 
+EngineState::~EngineState() { musicShutDown(); }
+
 EngineState& engine() {
     static EngineState state;
     return state;
@@ -62,7 +64,7 @@ double aspectOf(int setting) {
 
 // Tries the asked multisample count, then each lower count the driver may
 // offer, down to none.
-bool createWindowAndContext(EngineState& e, int width, int height, bool fullscreen,
+void createWindowAndContext(EngineState& e, int width, int height, bool fullscreen,
                             bool alwaysOnTop, int fsaaSamples) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (e.options.headless) {
@@ -110,9 +112,8 @@ bool createWindowAndContext(EngineState& e, int width, int height, bool fullscre
         }
         e.window = window;
         e.context = context;
-        return true;
+        return;
     }
-    return false;
 }
 
 void setIcon(EngineState& e) {
@@ -178,9 +179,12 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // The archive first: a missing data.pak should stop before any window opens.
     archiveOpen(archive);
 
-    if (e.options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throwText("Orbisane: cannot start SDL video: %s", SDL_GetError());
+    // Override: an SDL_VIDEODRIVER left in the environment must not put a
+    // headless run on a real display.
+    if (e.options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (e.options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (videoStarted != 0) throwText("Orbisane: cannot start SDL video: %s", SDL_GetError());
     e.sdlVideo = true;
 
     createWindowAndContext(e, width, height, fullscreen, alwaysOnTop, fsaaSamples);
@@ -197,6 +201,8 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
         orbMsg("Orbisane: vsync not available: %s\n", SDL_GetError());
     if (e.options.headless) SDL_GL_SetSwapInterval(0);
     setIcon(e);
+    // A show on the whole screen has no use for the pointer.
+    if (!e.options.headless && (SDL_GetWindowFlags(e.window) & SDL_WINDOW_FULLSCREEN)) SDL_ShowCursor(SDL_DISABLE);
 
     // The state every frame starts from until the show changes it.
     glViewport(0, 0, e.width, e.height);
@@ -209,6 +215,8 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     glLoadIdentity();
 
     e.sound = sound && !e.options.headless;
+    // Headless runs are frame-exact: only orbSetManualClock moves their clocks.
+    if (e.options.headless) e.manualClock = true;
     musicLoad();
     spectrumInit();
     if (e.sound) musicOpenDevice();
@@ -222,6 +230,7 @@ void orbShutDown() {
     if (e.context) texturesRelease();
     e.textures.clear();
     spectrumRelease();
+    if (e.window) SDL_ShowCursor(SDL_ENABLE);
     if (e.context) SDL_GL_DeleteContext(e.context);
     if (e.window) SDL_DestroyWindow(e.window);
     e.context = nullptr;

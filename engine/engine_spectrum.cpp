@@ -5,12 +5,14 @@
 // Bands: `count` bands from a 2 × count point transform of the mono mix
 // (L + R) / 2 under a Hann window; band k is centred on k × 48000 / (2 × count)
 // Hz (23.4 Hz apart for 1024 bands, 46.9 Hz for 512), band 0 is DC.
-// Scale: amplitudes. A sine of amplitude A centred on a band reads A there (and
-// A/2 on its two neighbours, the Hann window's spread), times kSpectrumGain.
-// With that, the loud parts of the song give the scenes the look they were
-// made for: the 512 bands sum to roughly 1..5, and the first 100 of 1024 bands
-// peak at roughly 0.3..1. Silence, and any window before the song's first or
-// after its last sample, reads all zeros.
+// Scale: peak-to-peak heights. A sine of amplitude A centred on a band reads
+// 2A there (and A on its two neighbours, the Hann window's spread). On the
+// show's song that puts the sum of the 512 bands at about 2..5 on its loud
+// parts (3..7 at the loudest moments, under 1 only in the fade at the end) and
+// the peak of the first 100 of 1024 bands at about 0.3..0.6: heights and
+// loudness the scenes' formulas were written for.
+// Silence, and any window before the song's first or after its last sample,
+// reads all zeros.
 #include <fftw3.h>
 
 #include <cmath>
@@ -21,7 +23,7 @@ namespace orbisane_detail {
 
 namespace {
 
-constexpr float kSpectrumGain = 1.0f;
+constexpr float kSpectrumGain = 2.0f;  // amplitude to peak-to-peak
 
 struct Transform {
     int size = 0;  // points; count = size / 2 bands
@@ -41,7 +43,7 @@ struct Transform {
             window[i] = static_cast<float>(w);
             sum += w;
         }
-        // Amplitude scale: a centred sine of amplitude A gives |X| = A * sum / 2.
+        // A centred sine of amplitude A gives |X| = A * sum / 2 before the gain.
         for (int i = 0; i < points; ++i) window[i] = static_cast<float>(window[i] * 2.0 / sum * kSpectrumGain);
         // FFTW_ESTIMATE: no timing runs, so the same plan (and the same bits) every start.
         plan = fftwf_plan_dft_r2c_1d(points, input, output, FFTW_ESTIMATE);

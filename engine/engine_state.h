@@ -43,6 +43,11 @@ struct PlaybackState {
 };
 
 struct EngineState {
+    // A process that exits without orbShutDown (the fatal driver checks exit
+    // straight away) must still stop the audio thread and the song worker
+    // before the state they use goes away.
+    ~EngineState();
+
     // >>options
     OrbOptions options;
 

@@ -16,9 +16,9 @@ using VELMORA_ORBISANE::Vector;
 // >>construction
 // ---------------------------------------------------------------------------
 
-CirclingStrandsEffect::CirclingStrandsEffect() = default;
+CirclingStrandsEffect::CirclingStrandsEffect() { prepareArrays(); }
 
-CirclingStrandsEffect::CirclingStrandsEffect(const Texture& photo) : bundle(photo) {}
+CirclingStrandsEffect::CirclingStrandsEffect(const Texture& photo) : bundle(photo) { prepareArrays(); }
 
 // ---------------------------------------------------------------------------
 // >>draw
@@ -57,34 +57,40 @@ void CirclingStrandsEffect::drawBody(float p, float fade) {
 }
 
 void CirclingStrandsEffect::drawStrands(float p, float fade, float beat) {
-    const Vector light(1.0f, 0.0f, 1.0f);
     const float alpha = 0.9f * fade;
     const float shadeFloor = (p + 1.0f) * 0.15f;
     const float dash = 2.0f * beat * fade;
     const float dim = 0.02f * fade;  // unlit segments keep a faint trace of their colour
+    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     for (int k = 0; k < bundle.strandCount; ++k) {
         const SweepMesh& strand = bundle.strands[k];
         const bool lit = bundle.highlighted[k] == 1;
         const int segments = visibleSegments(p, strand.phase, strand.ringCount);
-        const int perSegment = 2 * strand.ringSize;
-        const Vector* pos = strand.positions.data();
-        const Vector* nrm = strand.normals.data();
-        glBegin(GL_TRIANGLES);
+        if (segments <= 0) continue;
+        const float* facing = segmentFacing[k].data();
+        float* rgba = vertexColours.data();
         for (int s = 0; s < segments; ++s) {
             const float c = lit && s % 3 == 0 ? dash : dim;
-            for (int t = s * perSegment; t < (s + 1) * perSegment; ++t) {
-                const SweepTriangle& tri = strand.triangles[t];
-                for (const int corner : {tri.a, tri.b, tri.c}) {
-                    float d = nrm[corner].dotProduct(light);
-                    if (d < shadeFloor) d = shadeFloor;
-                    const Vector colour = strand.colour * d * c;
-                    glColor4f(colour.x, colour.y, colour.z, alpha);
-                    glVertex3fv(&pos[corner].x);
-                }
+            for (int i = 0; i < segmentVertices; ++i, ++facing, rgba += 4) {
+                float d = *facing;
+                if (d < shadeFloor) d = shadeFloor;
+                const Vector colour = strand.colour * d * c;
+                rgba[0] = colour.x;
+                rgba[1] = colour.y;
+                rgba[2] = colour.z;
+                rgba[3] = alpha;
             }
         }
-        glEnd();
+        const int vertices = segments * segmentVertices;
+        glVertexPointer(3, GL_FLOAT, 0, segmentPositions[k].data());
+        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * strand.ringSize * 2 * 3,
+                            GL_UNSIGNED_INT, segmentCorners.data());
     }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // ---------------------------------------------------------------------------
@@ -96,4 +102,32 @@ int CirclingStrandsEffect::visibleSegments(float p, float phase, int ringCount) 
     int n = static_cast<int>((std::sin(sway + phase) * 0.5f + 0.55f) * static_cast<float>(ringCount));
     if (n > ringCount - 1) n = ringCount - 1;
     return n;
+}
+
+void CirclingStrandsEffect::prepareArrays() {
+    const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
+    const int n = bundle.strands[0].ringSize;
+    const int drawable = bundle.strands[0].ringCount - 1;  // the closing segment is never shown
+    segmentVertices = 2 * n;
+    // Corner (ring r, vertex j) of segment s is copy s * 2n + (r - s) * n + j.
+    const std::vector<uint32_t> corners = sweepCornerIndices(bundle.strands[0]);
+    segmentCorners.clear();
+    for (int s = 0; s < drawable; ++s)
+        for (int c = 0; c < 2 * n * 3; ++c) {
+            const uint32_t corner = corners[static_cast<size_t>(s) * 2 * n * 3 + c];
+            const int ring = static_cast<int>(corner) / n;
+            segmentCorners.push_back(static_cast<uint32_t>(s * 2 * n + (ring - s) * n + static_cast<int>(corner) % n));
+        }
+    segmentPositions.assign(bundle.strands.size(), {});
+    segmentFacing.assign(bundle.strands.size(), {});
+    for (size_t k = 0; k < bundle.strands.size(); ++k) {
+        const SweepMesh& strand = bundle.strands[k];
+        for (int s = 0; s < drawable; ++s)
+            for (int i = 0; i < 2 * n; ++i) {
+                const int vertex = s * n + i;  // rings s and s + 1 lie next to each other
+                segmentPositions[k].push_back(strand.positions[vertex]);
+                segmentFacing[k].push_back(strand.normals[vertex].dotProduct(light));
+            }
+    }
+    vertexColours.resize(static_cast<size_t>(drawable) * 2 * n * 4);
 }

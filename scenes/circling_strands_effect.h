@@ -5,6 +5,9 @@
 // Drawn through the glow chain.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/orbisane_classes.h"
 #include "toolkit/strand_bundle.h"
 
@@ -23,6 +26,16 @@ public:
     StrandBundle bundle;
 
 private:
+    // Strands go to GL as vertex arrays. A dash's colour belongs to its
+    // segment, and neighbouring segments share a ring, so each segment gets its
+    // own copy of its two rings (8 vertices for the strands' 4-vertex rings).
+    int segmentVertices = 0;                         // 2 * ringSize
+    std::vector<std::vector<VELMORA_ORBISANE::Vector>> segmentPositions;  // per strand, per segment
+    std::vector<std::vector<float>> segmentFacing;  // the same vertices' normal . light, fixed
+    std::vector<uint32_t> segmentCorners;            // the triangles over those copies, segment by segment
+    std::vector<float> vertexColours;                // RGBA of one strand's copies, rewritten per strand
+
+    void prepareArrays();
     void drawBody(float p, float fade);
     void drawStrands(float p, float fade, float beat);
 };

@@ -65,8 +65,10 @@ CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
         for (int k = 0; k < 4; ++k) random01();
         randomVector();
         sweepCurve(tubes[i], 8, 750, 0.05f, kTubePaths[i]);
-        tubes[i].colour = sampledColour(photo);
+        tubes[i].colour = sampledColour(photo);  // a pure black pixel gives unit grey
+        tubeCorners.push_back(sweepCornerIndices(tubes[i]));
     }
+    vertexColours.resize(tubes[0].positions.size() * 4);
     for (int j = 0; j < 64; ++j) {
         const float a = static_cast<float>(j) * 0.015873017f * 6.283184f;
         ringX[j] = 15.0f * std::cos(a);
@@ -169,24 +171,32 @@ void CurveTubesEffect::drawRings(float p, float fade) {
 
 void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
     const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
-    for (const SweepMesh& tube : tubes) {
+    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (int k = 0; k < tubeCount; ++k) {
+        const SweepMesh& tube = tubes[k];
         const int segments = visibleSegments(p, beat, tube.ringCount);
-        const int perSegment = 2 * tube.ringSize;
-        const Vector* pos = tube.positions.data();
-        const Vector* nrm = tube.normals.data();
-        glBegin(GL_TRIANGLES);
-        for (int t = 0; t < segments * perSegment; ++t) {
-            const SweepTriangle& tri = tube.triangles[t];
-            for (const int corner : {tri.a, tri.b, tri.c}) {
-                float d = nrm[corner].dotProduct(light) + 0.25f * beat;
-                if (d < 0.05f) d = 0.05f;
-                const Vector c = tube.colour * d * fade;
-                glColor4f(c.x, c.y, c.z, 0.9f);
-                glVertex3fv(&pos[corner].x);
-            }
+        if (segments == 0) continue;
+        const int rings = segments < tube.ringCount ? segments + 1 : tube.ringCount;
+        const int vertices = rings * tube.ringSize;
+        float* rgba = vertexColours.data();
+        for (int v = 0; v < vertices; ++v, rgba += 4) {
+            float d = tube.normals[v].dotProduct(light) + 0.25f * beat;
+            if (d < 0.05f) d = 0.05f;
+            const Vector c = tube.colour * d * fade;
+            rgba[0] = c.x;
+            rgba[1] = c.y;
+            rgba[2] = c.z;
+            rgba[3] = 0.9f;
         }
-        glEnd();
+        glVertexPointer(3, GL_FLOAT, 0, tube.positions.data());
+        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * 2 * tube.ringSize * 3,
+                            GL_UNSIGNED_INT, tubeCorners[k].data());
     }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // ---------------------------------------------------------------------------

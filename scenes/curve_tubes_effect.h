@@ -34,6 +34,11 @@ private:
     void drawRings(float p, float fade);
     void drawTubes(float p, float fade, float beat);
 
+    // Tubes go to GL as vertex arrays: each vertex's colour depends only on its
+    // normal, so it is worked out once per vertex instead of once per corner.
+    std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
+    std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
+
     // Ring outline (15 cos a, 15 sin a) for the 64 steps a = j/63 of a turn,
     // worked out once: it never changes.
     float ringX[64], ringY[64];

@@ -16,9 +16,9 @@ using VELMORA_ORBISANE::Vector;
 // >>construction
 // ---------------------------------------------------------------------------
 
-FlashingStrandsEffect::FlashingStrandsEffect() = default;
+FlashingStrandsEffect::FlashingStrandsEffect() { prepareArrays(); }
 
-FlashingStrandsEffect::FlashingStrandsEffect(const Texture& photo) : bundle(photo) {}
+FlashingStrandsEffect::FlashingStrandsEffect(const Texture& photo) : bundle(photo) { prepareArrays(); }
 
 // ---------------------------------------------------------------------------
 // >>draw
@@ -88,25 +88,41 @@ void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {
     const Vector light(1.0f, 0.0f, 1.0f);
     const float alpha = 0.9f * fade;
     const float shadeFloor = (p + 1.0f) * 0.15f;  // lit strands never go fully dark on their shaded side
+    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     for (int k = 0; k < bundle.strandCount; ++k) {
         const SweepMesh& strand = bundle.strands[k];
         // Unlit strands are drawn black: they hide what lies behind them.
         const float v = bundle.highlighted[k] == 1 ? 2.0f * beat : 0.0f;
-        const Vector* pos = strand.positions.data();
-        const Vector* nrm = strand.normals.data();
-        // The last, zero-area segment is left out.
-        const int triangles = (strand.ringCount - 1) * 2 * strand.ringSize;
-        glBegin(GL_TRIANGLES);
-        for (int t = 0; t < triangles; ++t) {
-            const SweepTriangle& tri = strand.triangles[t];
-            for (const int corner : {tri.a, tri.b, tri.c}) {
-                float d = nrm[corner].dotProduct(light);
-                if (d < shadeFloor) d = shadeFloor;
-                const Vector c = strand.colour * d * v;
-                glColor4f(c.x, c.y, c.z, alpha);
-                glVertex3fv(&pos[corner].x);
-            }
+        // The last, zero-area segment is left out, so the last ring's self-join is never used.
+        const int segments = strand.ringCount - 1;
+        const int vertices = strand.ringCount * strand.ringSize;
+        float* rgba = vertexColours.data();
+        for (int i = 0; i < vertices; ++i, rgba += 4) {
+            float d = strand.normals[i].dotProduct(light);
+            if (d < shadeFloor) d = shadeFloor;
+            const Vector c = strand.colour * d * v;
+            rgba[0] = c.x;
+            rgba[1] = c.y;
+            rgba[2] = c.z;
+            rgba[3] = alpha;
         }
-        glEnd();
+        glVertexPointer(3, GL_FLOAT, 0, strand.positions.data());
+        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * 2 * strand.ringSize * 3,
+                            GL_UNSIGNED_INT, strandCorners.data());
     }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+void FlashingStrandsEffect::prepareArrays() {
+    // Every strand has the same ring size and count, hence the same corner list.
+    strandCorners = sweepCornerIndices(bundle.strands[0]);
+    vertexColours.resize(bundle.strands[0].positions.size() * 4);
 }

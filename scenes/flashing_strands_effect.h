@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/strand_bundle.h"
@@ -23,7 +24,12 @@ public:
     float barPosition = 0.34f;  // lower bar's height in the unit square
 
 private:
+    // Strands go to GL as vertex arrays; all share one layout, so one corner list.
+    std::vector<uint32_t> strandCorners;  // see sweepCornerIndices
+    std::vector<float> vertexColours;     // RGBA per vertex of one strand, rewritten per strand
+
     void drawBody(float p, float fade);
     void drawBars(float fade);
     void drawStrands(float p, float fade, float beat);
+    void prepareArrays();
 };

@@ -17,9 +17,10 @@ namespace {
 
 class HeadlessEngine : public ::testing::Test {
 protected:
-    void start(const std::string& archive, int w = 320, int h = 240, int aspect = 0) {
+    void start(const std::string& archive, int w = 320, int h = 240, int aspect = 0, std::string icon = "") {
         OrbOptions options;
         options.headless = true;
+        options.iconPng = std::move(icon);
         orbConfigure(options);
         orbSetLogSink([this](const std::string& line) { log += line; });
         orbInitEx(w, h, 32, false, true, false, false, 0, aspect, archive.c_str());
@@ -61,6 +62,12 @@ TEST_F(HeadlessEngine, OpensContextOfTheAskedSize) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 320);
     EXPECT_EQ(viewport[3], 200);
+}
+
+TEST_F(HeadlessEngine, AnIconThatDoesNotDecodeIsReportedNotFatal) {
+    start(standard(), 320, 240, 0, "not a png");
+    EXPECT_NE(log.find("window icon does not decode"), std::string::npos) << log;
+    EXPECT_NE(orbGetHWND(), nullptr);
 }
 
 TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
@@ -145,8 +152,10 @@ TEST_F(HeadlessEngine, SpectrumIsAPureFunctionOfThePosition) {
     // (23.4 Hz apart), band 11 of 512.
     const int top = static_cast<int>(std::max_element(a.begin(), a.end()) - a.begin());
     EXPECT_EQ(top, 22);
-    EXPECT_GT(a[top], 0.1f);
-    EXPECT_LT(a[top], 1.0f);
+    // The sample's sine has amplitude 100/128 at full volume; the channel mix
+    // and the tone lying between two bands bring it down, never up.
+    EXPECT_GT(a[top], 0.2f);
+    EXPECT_LT(a[top], 2.0f * 100 / 128);
     orbGetSpectrum(c.data(), 512);
     const int top512 = static_cast<int>(std::max_element(c.begin(), c.end()) - c.begin());
     EXPECT_EQ(top512, 11);
@@ -197,6 +206,18 @@ TEST_F(HeadlessEngineDeath, MissingOrUnreadableArchiveExitsNamingIt) {
     files.push_back(notZip);
     EXPECT_EXIT(start(notZip), ::testing::ExitedWithCode(1),
                 "cannot open data archive \"" + notZip + "\": not a ZIP archive");
+}
+
+TEST_F(HeadlessEngineDeath, ExitWithoutShutDownEndsCleanly) {
+    // The fatal driver checks exit at once, with the song still rendering.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string pak = standard();
+    EXPECT_EXIT(
+        {
+            start(pak);
+            std::exit(255);
+        },
+        ::testing::ExitedWithCode(255), "");
 }
 
 TEST(EngineLifecycle, ShutDownAndGammaWithoutInitAreHarmless) {

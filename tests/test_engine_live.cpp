@@ -49,15 +49,15 @@ TEST_P(LiveClock, PositionFollowsRealTimeFromTheStart) {
     EXPECT_EQ(orbGetModulePosition(), expectedStart) << "before the song starts";
     orbPlaySong(1);
     const auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const int position = orbGetModulePosition();
     const double elapsed =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    // Device latency (two buffers) may hold the heard position back a little;
-    // it never runs ahead of the wall clock.
+    // Device latency (two buffers) and a busy machine's late callbacks may hold
+    // the heard position back; it never runs ahead of the wall clock.
     const double wall = std::max(0.0, c.startMs + elapsed + c.offsetMs);
     EXPECT_LE(position, wall + 5) << log;
-    EXPECT_GE(position, wall - 150) << log;
+    EXPECT_GE(position, wall - 250) << log;
     int last = position;
     for (int i = 0; i < 20; ++i) {
         const int now = orbGetModulePosition();

@@ -134,3 +134,14 @@ void sweepSpline(SweepMesh& mesh, int ringSize, int ringCount, float radius, flo
     }
     triangulate(mesh);
 }
+
+std::vector<uint32_t> sweepCornerIndices(const SweepMesh& mesh) {
+    std::vector<uint32_t> corners;
+    corners.reserve(mesh.triangles.size() * 3);
+    for (const SweepTriangle& t : mesh.triangles) {
+        corners.push_back(static_cast<uint32_t>(t.a));
+        corners.push_back(static_cast<uint32_t>(t.b));
+        corners.push_back(static_cast<uint32_t>(t.c));
+    }
+    return corners;
+}

@@ -44,6 +44,11 @@ struct SweepMesh {
 // is null or the mesh was built before; the mesh is left untouched then.
 void sweepCurve(SweepMesh& mesh, int ringSize, int ringCount, float radius, PathFunction path);
 
+// The triangles' corners as one flat list (a, b, c of each triangle, in
+// triangle order): the first k * 2N * 3 entries draw the first k segments with
+// glDrawRangeElements over vertices 0 .. (k + 1) * N - 1.
+std::vector<uint32_t> sweepCornerIndices(const SweepMesh& mesh);
+
 // Builds `mesh` along spline.getValue(t), t = (i / M) / (1 + step), with the
 // frame taken `step` further on. The spline is only read during the call.
 // Throws like sweepCurve (and for a negative or non-finite step).

@@ -33,12 +33,26 @@ Kit addInstruments(score::Score& s) {
     k.kick = s.addInstrument(make("kick", synth::kick(kick)));
     k.snare = s.addInstrument(make("snare", synth::snare({})));
     k.clap = s.addInstrument(make("clap", synth::clap({}), 120));
-    k.hat = s.addInstrument(make("hat", synth::metal({0.028, 0.16, 0.55, 7000, 1.0, 0.0005, 3}), 150));
-    k.openHat = s.addInstrument(make("open hat", synth::metal({0.2, 0.7, 0.5, 6500, 1.0, 0.0005, 4}), 150));
+    // Cymbals: decay time, length, share of noise, high-pass corner, pitch of
+    // the metallic partials, attack.
+    auto metal = [](double decay, double length, double noise, double highpassHz, double scale,
+                    double attack, uint32_t seed) {
+        synth::Metal m;
+        m.decayTau = decay;
+        m.length = length;
+        m.noise = noise;
+        m.highpassHz = highpassHz;
+        m.baseScale = scale;
+        m.attack = attack;
+        m.seed = seed;
+        return synth::metal(m);
+    };
+    k.hat = s.addInstrument(make("hat", metal(0.028, 0.16, 0.55, 7000, 1.0, 0.0005, 3), 150));
+    k.openHat = s.addInstrument(make("open hat", metal(0.2, 0.7, 0.5, 6500, 1.0, 0.0005, 4), 150));
     k.shaker = s.addInstrument(make("shaker", synth::shaker({}), 100));
     k.rim = s.addInstrument(make("rim", synth::rim({}), 110));
-    k.ride = s.addInstrument(make("ride", synth::metal({0.55, 2.0, 0.35, 3500, 1.9, 0.0005, 6}), 160));
-    k.crash = s.addInstrument(make("crash", synth::metal({0.9, 3.0, 0.7, 2500, 1.4, 0.0003, 8})));
+    k.ride = s.addInstrument(make("ride", metal(0.55, 2.0, 0.35, 3500, 1.9, 0.0005, 6), 160));
+    k.crash = s.addInstrument(make("crash", metal(0.9, 3.0, 0.7, 2500, 1.4, 0.0003, 8)));
 
     {   // Round, warm bass: a sub-heavy saw whose filter closes after the attack.
         synth::Tone t;

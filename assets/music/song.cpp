@@ -10,8 +10,8 @@
 //   32-39   64-80     bridge: circle of fifths, ride cymbal, second melody
 //   40-47   80-96     breakdown: half time, arpeggio echoes, riser
 //   48-63   96-128    eighteen accents over the verse and chorus changes
-//   64-79   128-160   rain: piano and pads, then the beat rebuilds
-//   80-95   160-192   full groove, four on the floor, both melodies
+//   64-79   128-160   rain: a piano line over pads, then the beat rebuilds in half time
+//   80-95   160-192   four on the floor: the theme an octave up, then with arpeggios
 //   96-111  192-224   twenty-seven accents over the bridge and chorus
 //   112     224-228   last chord, ringing out by 227 s
 #include <algorithm>
@@ -151,21 +151,25 @@ public:
             case Beat::Half:
                 s_.drums(kKick, t0, "9.........7.....", k_.kick, 60, 56);
                 s_.drums(kSnare, t0, "........9.......", k_.snare, 60, 40);
+                s_.drums(kSnare, t0, "...4..4....4..5.", k_.rim, 60, 30, 2);
                 break;
             case Beat::Four:
                 s_.drums(kKick, t0, "9...9...9...9...", k_.kick, 60, 60);
                 s_.drums(kSnare, t0, inSection % 4 == 3 ? "....9.......9.79" : "....9.......9...", k_.clap, 60, 46);
                 break;
             case Beat::Bridge:
-                s_.drums(kKick, t0, "9.....6...9.....", k_.kick, 60, 58);
+                s_.drums(kKick, t0, "9.....6...9.....", k_.kick, 60, 50);
                 s_.drums(kSnare, t0, "....9..3....9..3", k_.snare, 60, 42);
                 break;
         }
         if (st.hats && st.beat != Beat::None) {
+            // Every fourth bar an open hat pushes into the next phrase.
+            const bool push = inSection % 4 == 3;
             if (st.beat == Beat::Four)
-                s_.drums(kHat, t0, "3.7.3.7.3.7.3.73", k_.hat, 60, 34, 2);
+                s_.drums(kHat, t0, push ? "3.7.3.7.3.7.3..3" : "3.7.3.7.3.7.3.73", k_.hat, 60, 34, 2);
             else
-                s_.drums(kHat, t0, "5.3.7.3.5.3.7.36", k_.hat, 60, 30, 2);
+                s_.drums(kHat, t0, push ? "5.3.7.3.5.3.7..6" : "5.3.7.3.5.3.7.36", k_.hat, 60, 30, 2);
+            if (push) s_.note(kHat, t0 + step(14), 60, k_.openHat, 30);
         }
         if (st.shaker) s_.drums(kPerc, t0, "3535363535353637", k_.shaker, 60, 22, 2);
         if (st.ride) s_.drums(kRide, t0, "7..5..7.7..5..7.", k_.ride, 60, 26, 2);
@@ -303,12 +307,12 @@ std::vector<int> compose(score::Score& s) {
 
     // The mix: sustained parts carry the loudness, drums stay below the hits.
     const std::pair<int, double> mix[] = {
-        {kKick, 0.62}, {kSnare, 0.8}, {kHat, 0.9}, {kBass, 1.45}, {kPad0, 1.7}, {kPad1, 1.7},
-        {kPad2, 1.7}, {kPad3, 1.7}, {kPiano0, 1.35}, {kPiano1, 1.35}, {kPiano2, 1.35}, {kPiano3, 1.35},
+        {kKick, 0.62}, {kSnare, 0.8}, {kHat, 0.9}, {kBass, 1.6}, {kPad0, 1.9}, {kPad1, 1.9},
+        {kPad2, 1.9}, {kPad3, 1.9}, {kPiano0, 1.5}, {kPiano1, 1.5}, {kPiano2, 1.5}, {kPiano3, 1.5},
         {kLead, 1.25}, {kLeadEcho, 1.25}, {kArp, 1.2}, {kArpEcho, 1.2},
-        {kCrash, 0.56}, {kBoom, 0.6}, {kStab0, 0.68}, {kStab1, 0.68}, {kStab2, 0.68}};
+        {kCrash, 0.5}, {kBoom, 0.6}, {kStab0, 0.62}, {kStab1, 0.62}, {kStab2, 0.62}};
     // Headroom: the loudest moments (the accents) stay below -1.5 dBFS.
-    const double master = 0.84;
+    const double master = 0.80;
     for (int ch = 0; ch < kChannels; ++ch) s.setChannelGain(ch, master);
     for (const auto& [channel, gain] : mix) s.setChannelGain(channel, gain * master);
 
@@ -355,7 +359,7 @@ std::vector<int> compose(score::Score& s) {
     bridge.hats = false;
     c.section(32, bridge);
     c.lead(32, kThemeB, 40);
-    c.crash(32, 44);
+    c.crash(32, 36);
 
     Style breakdown;
     breakdown.beat = Beat::Half;

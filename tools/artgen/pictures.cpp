@@ -84,8 +84,10 @@ Image makersLogo(const Fonts& f) {
     const int w = 1024, h = 768;
     Font bold(f.bold), light(f.extraLight);
     Mask text(w, h);
-    bold.drawCentred(text, "Velmora + Quillfen", 92, w * 0.5f, 370, 2);
-    light.drawCentred(text, "present", 44, w * 0.5f, 452, 14);
+    // The scene shows a little beyond the picture's edges, where it repeats:
+    // the letters keep clear of them.
+    bold.drawCentred(text, "Velmora + Quillfen", 72, w * 0.5f, 372, 2);
+    light.drawCentred(text, "present", 38, w * 0.5f, 444, 12);
     Mask glow = text;
     blur(glow, 22);
     Mask wide = text;
@@ -104,13 +106,13 @@ Image nameLogo(const Fonts& f) {
     const int w = 1024, h = 768;
     Font light(f.extraLight);
     Mask text(w, h);
-    light.drawCentred(text, "Lumivarre", 176, w * 0.5f, 440, 8);
+    light.drawCentred(text, "Lumivarre", 146, w * 0.5f, 420, 6);
     // A thin rule under the name, fading at its ends.
     Mask rule(w, h);
-    for (int x = 200; x < 824; ++x) {
-        const float xn = (x - 200) / 624.0f;
+    for (int x = 232; x < 792; ++x) {
+        const float xn = (x - 232) / 560.0f;
         const float k = std::sin(xn * kPi);
-        for (int y = 474; y <= 476; ++y) rule.at(x, y) = k * (y == 475 ? 1.0f : 0.35f);
+        for (int y = 451; y <= 453; ++y) rule.at(x, y) = k * (y == 452 ? 1.0f : 0.35f);
     }
     Mask all = text;
     for (size_t i = 0; i < all.v.size(); ++i) all.v[i] = std::max(all.v[i], rule.v[i]);
@@ -262,12 +264,12 @@ Image endScreen() {
     img.fill({0.0f, 0.0f, 0.0f}, 1.0f);
     Stripes s;
     s.count = 7;
-    s.centreY = 560;
+    s.centreY = 500;
     s.gap = 14;
     s.amplitude = -70;
     s.width = 1.8f;
-    s.x0 = 120;
-    s.x1 = 904;
+    s.x0 = 150;
+    s.x1 = 874;
     s.minLight = 0.0f;
     s.rampPower = 1.6f;
     Rng stars(77);
@@ -276,7 +278,7 @@ Image endScreen() {
         const int x = static_cast<int>(stars.range(0, w)), y = static_cast<int>(stars.range(0, h * 0.7f));
         starMap[static_cast<size_t>(y) * w + x] = stars.range(0.2f, 1.0f);
     }
-    const float planetX = 512, planetY = 1500, planetR = 900;
+    const float planetX = 512, planetY = 1420, planetR = 880;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float xn = x / float(w), yn = y / float(h);
@@ -285,16 +287,21 @@ Image endScreen() {
             Colour c = Colour{0.05f, 0.02f, 0.10f} * (1.0f - yn * 0.5f);
             // Planet: a dark disc with a glowing rim, brighter to the right.
             const float d = std::hypot(x - planetX, y - planetY) - planetR;
-            const float side = 0.35f + 0.65f * smoothstep(0.1f, 0.9f, xn);
+            // Brighter towards the stripes, gone before the sides, where the
+            // end scene shows the picture's repeats.
+            const float side = (0.35f + 0.65f * smoothstep(0.1f, 0.9f, xn)) *
+                               smoothstep(0.06f, 0.3f, xn) * smoothstep(0.94f, 0.7f, xn);
             const float rim = (gauss(d, 2.5f) * 1.2f + gauss(d, 18.0f) * 0.45f + gauss(d, 70.0f) * 0.2f) * side;
             if (d < 0) c = c * smoothstep(-40.0f, 0.0f, d);
             c = c + mix(kMagenta, kWhite, gauss(d, 2.5f) * side) * rim;
             float core = 0;
             const float l = s.light(float(x), float(y), &core);
-            c = c + stripeColour(l * 0.9f, core) * (d < 0 ? 0.25f : 1.0f);
+            // The stripes rise from the rim and fade out before either side.
+            const float span = smoothstep(0.13f, 0.3f, xn) * smoothstep(0.9f, 0.78f, xn);
+            c = c + stripeColour(std::min(l * 0.9f, 1.6f), core) * (span * (d < 0 ? 0.25f : 1.0f));
             const float st = starMap[static_cast<size_t>(y) * w + x];
             if (st > 0 && d > 0) c = c + kPaleBlue * st;
-            c = c * edge;
+            c = Colour{clamp01(c.r), clamp01(c.g), clamp01(c.b)} * edge;
             float* p = img.at(x, y);
             p[0] = clamp01(c.r);
             p[1] = clamp01(c.g);

@@ -1,0 +1,236 @@
+// Tube bundle and ring bands (96 to 128 s of the show).
+#include "scenes/tube_bundle_effect.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "engine/orbisane.h"
+#include "render/post_processor.h"
+#include "toolkit/beat_clock.h"
+#include "toolkit/easing.h"
+#include "toolkit/sampled_colour.h"
+
+using VELMORA_ORBISANE::Texture;
+using VELMORA_ORBISANE::Vector;
+
+namespace {
+
+float cube(float x) { return x * x * x; }
+
+// The eight tube paths; t runs from 0 to a little past 1, a = 5.1575 t.
+// The polar ones place the point at (m sin ang, m cos ang, z).
+Vector polar(float m, float ang, float z) { return Vector(m * std::sin(ang), m * std::cos(ang), z); }
+
+Vector tubePath0(float t) {
+    const float a = 5.1575f * t;
+    const float ang = cube(std::cos(6.0f * a)) + 1.45f * std::sin(56.0f * t);
+    return polar(1.5f * cube(std::sin(7.0f * a)), ang, 11.0f * a + 1.0f - 15.05f);
+}
+Vector tubePath1(float t) {
+    const float a = 5.1575f * t;
+    return Vector(std::cos(4.0f * a), 1.4f * std::sin(6.0f * a), 10.5f * a + 1.25f - 15.05f);
+}
+Vector tubePath2(float t) {
+    const float a = 5.1575f * t;
+    return Vector(0.5f * std::cos(8.0f * a * a) + std::sin(5.0f * a),
+                  0.5f * std::sin(5.0f * a * a) + 1.4f * std::cos(8.0f * a), 10.7f * a + 1.125f - 14.5f);
+}
+Vector tubePath3(float t) {
+    const float a = 5.1575f * t;
+    return polar(-cube(std::sin(4.0f * a)), 2.0f * std::cos(2.0f * a) * std::sin(6.0f * a), 10.0f * a - 14.75f);
+}
+Vector tubePath4(float t) {
+    const float a = 5.1575f * t;
+    return polar(2.5f * cube(std::sin(7.0f * a)), 3.0f * cube(std::cos(6.0f * a)), 10.3f * a + 1.0f - 14.68f);
+}
+Vector tubePath5(float t) {
+    const float a = 5.1575f * t;
+    return Vector(std::cos(8.0f * a), std::sin(9.0f * a), 10.9f * a + 1.225f - 15.05f);
+}
+Vector tubePath6(float t) {
+    const float a = 5.1575f * t;
+    return Vector(0.5f * std::cos(8.0f * a * a) + std::sin(5.0f * a),
+                  0.5f * std::sin(5.0f * a * a) + std::cos(8.0f * a), 11.0f * a + 1.125f - 15.07f);
+}
+Vector tubePath7(float t) {
+    const float a = 5.1575f * t;
+    return polar(-1.9f * cube(std::sin(9.0f * a)), 2.0f * std::cos(2.0f * a) * std::sin(6.0f * a),
+                 10.0f * a + 1.0f - 15.05f);
+}
+
+struct TubeShape {
+    int ringCount;
+    float radius;
+    PathFunction path;
+};
+const TubeShape kTubes[8] = {
+    {850, 0.015f, tubePath0},  {950, 0.045f, tubePath1},  {1050, 0.06f, tubePath2},
+    {1750, 0.045f, tubePath3}, {1750, 0.045f, tubePath4}, {1050, 0.025f, tubePath5},
+    {850, 0.015f, tubePath6},  {850, 0.015f, tubePath7},
+};
+
+// The music's accents between 96 and 128 s, in ms of music position. The first
+// is already sounding when the scene starts.
+const int kAccents[18][2] = {
+    {95832, 97762},   {97794, 98900},   {99000, 99650},   {99811, 101161},  {101766, 103516},
+    {103791, 105601}, {105792, 106700}, {107081, 107781}, {107832, 109882}, {111887, 113537},
+    {113796, 114546}, {114689, 115639}, {115689, 117839}, {117983, 119583}, {119672, 121622},
+    {121789, 122739}, {122840, 123650}, {123794, 124944},
+};
+
+const char* const kErrNoBeatClock = "tube bundle: the shared beat clock does not exist";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>construction
+// ---------------------------------------------------------------------------
+
+TubeBundleEffect::TubeBundleEffect() : TubeBundleEffect(*orbGetTexture("texture_11_orig.jpg")) {}
+
+TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
+    randomSeed(21291);
+    for (int i = 0; i < tubeCount; ++i) {
+        SweepMesh& tube = tubes[i];
+        tube.phase = random01() * 6.283184f;
+        // Ten draws whose values are unused; they keep the colour picks where they belong.
+        for (int k = 0; k < 10; ++k) randomInt();
+        sweepCurve(tube, 6, kTubes[i].ringCount, kTubes[i].radius, kTubes[i].path);
+        tube.colour = sampledColour(photo);  // no further scaling; a pure black pixel gives unit grey
+        tubeCorners.push_back(sweepCornerIndices(tube));
+        if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
+    }
+    for (const auto& accent : kAccents) accents.add(accent[0], accent[1], 2);
+}
+
+// ---------------------------------------------------------------------------
+// >>init
+// ---------------------------------------------------------------------------
+
+bool TubeBundleEffect::init(unsigned long s, unsigned long e) {
+    ringPointCount = 64;
+    ring.assign(64, Vector());
+    for (int i = 0; i < ringPointCount; ++i) {
+        // 6.28 rather than 2 pi: the closing gap is a little wider than the rest.
+        const float a = static_cast<float>(i) / 64.0f * 6.28f;
+        ring[i] = Vector(10.0f * std::sin(a), 10.0f * std::cos(a), 0.0f);
+    }
+    accentCount = 0;
+    start = static_cast<uint32_t>(s);
+    end = static_cast<uint32_t>(e);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// >>draw
+// ---------------------------------------------------------------------------
+
+void TubeBundleEffect::draw() {
+    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
+    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    drawScene(p, 1.0f);
+}
+
+void TubeBundleEffect::drawScene(float p, float v) {
+    // The camera flies with the bundle; the target swings in from the side over
+    // the first 7.5 %, and the view rolls away over the last 2.4 %.
+    const float radius = std::cos(3.0414f * p) * 1.4f + 3.5f - 3.073f * p * p;
+    const Vector wobble(0.4f * std::sin(7.0f * p) + 0.6f * std::cos(7.0f * p),
+                        0.9f * std::cos(4.0f * p) + 0.4f * std::sin(11.0f * p),
+                        0.7f * std::cos(15.0f * p) + 0.32f * std::sin(17.0f * p));
+    const Vector eye =
+        Vector(radius * std::cos(12.0f * p), radius * std::sin(16.0f * p), 66.0f * p - 20.0f) + wobble * radius;
+    const float settle = 1.0f - linearRamp(p, 0.0f, 0.075f);
+    const Vector swing = Vector(12.0f, 13.0f, 13.5f) * (settle * settle * settle * settle);
+    const Vector target =
+        Vector(0.3f * std::cos(16.0f * p), 1.6f * std::sin(13.6f * p), 40.0f * p * p - 7.0f) - swing;
+    const float roll = linearRamp(p, 0.976f, 1.0f);
+    glLoadIdentity();
+    glRotatef(75.0f * roll * roll, -0.4f, -0.2f, -0.4f);
+    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 1.0, 0.0, 0.0);
+
+    const float beat = g_sharedBeatClock->tick();
+    const float accent = accents.level(orbGetModulePosition()) * v;
+    if (accents.isNewTrigger()) accentCount = accentCount + 1;
+
+    glColor3f(v * (0.24f + 0.25f * (1.0f - beat * beat)), v * 0.14f, v * (0.14f + 0.35f * beat));
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glPushMatrix();
+
+    g_postProcessor.beginCapture(true);
+    drawBand(12.0f, 13.0f);
+    drawBand(0.0f, 1.0f);
+    drawBand(6.0f, 7.0f);
+    // Accent bands: dark between accents, but still hiding what lies behind.
+    glColor3f(0.25f * accent * v, 0.0f, 0.455f * (accent * accent * accent) * v);
+    for (const int i : {1, 2, 4, 5})  // 3 is the fixed band from 6 to 7
+        if (accentBandShown(i, accentCount))
+            drawBand(2.0f * static_cast<float>(i), 2.0f * static_cast<float>(i) + 1.0f);
+    glPopMatrix();
+
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    drawTubes(p, v, accent);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    g_postProcessor.glowComposite(4, 0.005f, 0.005f, 0.9f, -1.0f, 0.95f);
+}
+
+void TubeBundleEffect::drawBand(float z0, float z1) {
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < ringPointCount; ++i) {
+        glVertex3f(ring[i].x, ring[i].y, ring[i].z + z0);
+        glVertex3f(ring[i].x, ring[i].y, ring[i].z + z1);
+    }
+    glVertex3f(ring[0].x, ring[0].y, ring[0].z + z0);
+    glVertex3f(ring[0].x, ring[0].y, ring[0].z + z1);
+    glEnd();
+}
+
+void TubeBundleEffect::drawTubes(float p, float v, float accent) {
+    const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
+    const float blue = 0.35f * accent;
+    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (int t = 0; t < tubeCount; ++t) {
+        const SweepMesh& tube = tubes[t];
+        const int segments = visibleSegments(p, tube.ringCount);
+        if (segments == 0) continue;
+        const int vertices = (segments + 1) * tube.ringSize;  // segments stop short of the last ring's self-join
+        const Vector& c = tube.colour;
+        float* rgba = vertexColours.data();
+        for (int i = 0; i < vertices; ++i, rgba += 4) {
+            const float d = tube.normals[i].dotProduct(light);
+            const float k = (d > 0.25f ? d : 0.25f) * v;
+            rgba[0] = c.x * k;
+            rgba[1] = c.y * k;
+            rgba[2] = c.z * k + blue;
+            rgba[3] = 0.9f;
+        }
+        glVertexPointer(3, GL_FLOAT, 0, tube.positions.data());
+        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * 2 * tube.ringSize * 3,
+                            GL_UNSIGNED_INT, tubeCorners[t].data());
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// ---------------------------------------------------------------------------
+// >>helpers
+// ---------------------------------------------------------------------------
+
+int TubeBundleEffect::visibleSegments(float p, int ringCount) {
+    const float growth = cosineEase(p, -0.3f, 1.0f) * static_cast<float>(ringCount - 1);
+    // Segments s = 0, 1, ... while s < growth.
+    if (!(growth > 0.0f)) return 0;
+    const float whole = std::ceil(growth);
+    return whole >= static_cast<float>(ringCount - 1) ? ringCount - 1 : static_cast<int>(whole);
+}

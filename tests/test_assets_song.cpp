@@ -1,0 +1,106 @@
+// The song in data.pak, rendered with libopenmpt at its default settings as
+// the show plays it: length, headroom, a start that is not silent, a natural
+// end, bass throughout, and accents that are the strongest onsets around the
+// times the pictures flash.
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.hpp>
+#include <physfs.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tools/songrender/analysis.h"
+
+namespace {
+
+std::vector<char> readFromArchive(const char* name) {
+    if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
+    std::vector<char> bytes;
+    if (!PHYSFS_mount(LUMIVARRE_TEST_DATA, "/", 0)) return bytes;
+    if (PHYSFS_File* f = PHYSFS_openRead(name)) {
+        bytes.resize(static_cast<size_t>(PHYSFS_fileLength(f)));
+        const PHYSFS_sint64 got = PHYSFS_readBytes(f, bytes.data(), bytes.size());
+        if (got != static_cast<PHYSFS_sint64>(bytes.size())) bytes.clear();
+        PHYSFS_close(f);
+    }
+    PHYSFS_unmount(LUMIVARRE_TEST_DATA);
+    return bytes;
+}
+
+class Song : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::vector<char> bytes = readFromArchive("song1.xm");
+        ASSERT_FALSE(bytes.empty()) << "song1.xm missing from " << LUMIVARRE_TEST_DATA;
+        openmpt::module mod(bytes);
+        duration_ = mod.get_duration_seconds();
+        std::vector<float> block(2 * 4800);
+        pcm_ = new std::vector<float>;
+        while (size_t n = mod.read_interleaved_stereo(songcheck::kRate, block.size() / 2, block.data()))
+            pcm_->insert(pcm_->end(), block.begin(), block.begin() + 2 * n);
+        levels_ = new songcheck::Levels(songcheck::measure(pcm_->data(), pcm_->size() / 2));
+    }
+    static void TearDownTestSuite() {
+        delete levels_;
+        delete pcm_;
+    }
+    static double seconds() { return pcm_->size() / 2.0 / songcheck::kRate; }
+
+    static inline double duration_ = 0;
+    static inline std::vector<float>* pcm_ = nullptr;
+    static inline songcheck::Levels* levels_ = nullptr;
+};
+
+TEST_F(Song, OutlastsTheShowAndEndsByItselfBeforeTheLastFrame) {
+    EXPECT_GE(duration_, 227.5);
+    EXPECT_GE(seconds(), 227.5);
+    // The picture fades over 226.0..227.2 s; the music dies away with it.
+    const double end = songcheck::lastAboveDb(*levels_, -50);
+    EXPECT_GE(end, 226500) << "the music stops before the picture has faded";
+    EXPECT_LE(end, 227500) << "the music is still sounding when the show ends";
+    EXPECT_GT(songcheck::rmsDb(*levels_, 225000, 225500), -40) << "no ring-out: the ending is cut";
+}
+
+TEST_F(Song, PeaksStayBelowMinusOneDbfs) {
+    EXPECT_LT(20 * std::log10(levels_->peak), -1.0);
+}
+
+TEST_F(Song, SoundsFromTheFirstMomentWithBassAndLowMidsThroughout) {
+    EXPECT_GT(songcheck::rmsDb(*levels_, 0, 100), -30) << "the opening scenes draw the spectrum at once";
+    // Low end: a two-pole low-pass at 500 Hz, measured in 1 s windows.
+    const double a = 1 - std::exp(-2 * M_PI * 500.0 / songcheck::kRate);
+    double y1 = 0, y2 = 0, sum = 0;
+    double quietest = 0, quietestAt = -1;
+    const size_t perSecond = songcheck::kRate;
+    for (size_t i = 0; i < levels_->mono.size() && i < 224 * perSecond; ++i) {
+        y1 += a * (levels_->mono[i] - y1);
+        y2 += a * (y1 - y2);
+        sum += y2 * y2;
+        if ((i + 1) % perSecond == 0) {
+            const double db = 10 * std::log10(sum / perSecond + 1e-20);
+            if (quietestAt < 0 || db < quietest) {
+                quietest = db;
+                quietestAt = static_cast<double>(i / perSecond);
+            }
+            sum = 0;
+        }
+    }
+    EXPECT_GT(quietest, -30) << "the low end thins out in the second starting at " << quietestAt << " s";
+}
+
+TEST_F(Song, AccentsAreTheStrongestOnsetsAroundTheirTimes) {
+    // The tube bundle's accents and the curtain's hits, as the scenes list them.
+    const double accents[] = {
+        95832, 97794, 99000, 99811, 101766, 103791, 105792, 107081, 107832,
+        111887, 113796, 114689, 115689, 117983, 119672, 121789, 122840, 123794,
+        191915, 193893, 194838, 195326, 195629, 197840, 199388, 199807, 199611,
+        201845, 202894, 203336, 203639, 207824, 209848, 210942, 211361, 211687,
+        213805, 215421, 215793, 215587, 217793, 218817, 219348, 219534, 219697};
+    for (double ms : accents) {
+        const double at = songcheck::strongestOnset(*levels_, ms, 100);
+        EXPECT_NEAR(at, ms, 20) << "accent at " << ms << " ms";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The off-screen targets: what init creates, what each bind attaches, how the
+// status check answers each framebuffer status, and release.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "test_render_support.h"
+
+namespace {
+
+class RenderTargetsTest : public rtest::GlTest {
+protected:
+    void SetUp() override {
+        rtest::openWindow(320, 240);
+        g_renderTargets.init();
+    }
+    RenderTargets& t = g_renderTargets;
+};
+
+GLint texParameter(GLuint texture, GLenum name) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+GLint attachment(GLenum point) {
+    GLint name = 0;
+    glx::glGetFramebufferAttachmentParameterivEXT(
+        GL_FRAMEBUFFER_EXT, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &name);
+    return name;
+}
+
+TEST_F(RenderTargetsTest, CreatesSixClampedLinearTexturesAndFourDepthBuffers) {
+    const struct {
+        GLuint texture;
+        GLint size;
+    } textures[] = {{t.capture1024, 1024}, {t.work512a, 512}, {t.work512b, 512},
+                    {t.work256, 256},      {t.work128a, 128}, {t.work128b, 128}};
+    for (const auto& expected : textures) {
+        SCOPED_TRACE(expected.size);
+        ASSERT_TRUE(glIsTexture(expected.texture));
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, expected.texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, expected.size);
+        EXPECT_EQ(height, expected.size);
+        EXPECT_EQ(texParameter(expected.texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+        EXPECT_EQ(texParameter(expected.texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        // Plain clamp: at the very edge the filter reaches the (black) border.
+        EXPECT_EQ(texParameter(expected.texture, GL_TEXTURE_WRAP_S), GL_CLAMP);
+        EXPECT_EQ(texParameter(expected.texture, GL_TEXTURE_WRAP_T), GL_CLAMP);
+    }
+    const struct {
+        GLuint renderbuffer;
+        GLint size;
+    } depths[] = {{t.depth1024, 1024}, {t.depth512, 512}, {t.depth256, 256}, {t.depth128, 128}};
+    for (const auto& expected : depths) {
+        SCOPED_TRACE(expected.size);
+        glx::glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, expected.renderbuffer);
+        GLint width = 0, format = 0, depthBits = 0;
+        glx::glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &width);
+        glx::glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT,
+                                             GL_RENDERBUFFER_INTERNAL_FORMAT_EXT, &format);
+        glx::glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_DEPTH_SIZE_EXT,
+                                             &depthBits);
+        EXPECT_EQ(width, expected.size);
+        EXPECT_EQ(format, GL_DEPTH_COMPONENT24);
+        EXPECT_GE(depthBits, 24);
+    }
+}
+
+TEST_F(RenderTargetsTest, BindAttachesTextureAndDepthAndSetsViewport) {
+    rtest::LogCapture log;
+    const struct {
+        void (RenderTargets::*bind)(GLuint);
+        GLuint fbo, depth, texture;
+        GLint size;
+    } binds[] = {
+        {&RenderTargets::bindTextureFBO1024, t.fbo1024, t.depth1024, t.capture1024, 1024},
+        {&RenderTargets::bindTextureFBO512, t.fbo512, t.depth512, t.work512a, 512},
+        {&RenderTargets::bindTextureFBO256, t.fbo256, t.depth256, t.work256, 256},
+        {&RenderTargets::bindTextureFBO128, t.fbo128, t.depth128, t.work128b, 128},
+    };
+    for (const auto& bind : binds) {
+        SCOPED_TRACE(bind.size);
+        (t.*bind.bind)(bind.texture);
+        GLint framebuffer = 0, viewport[4] = {};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(framebuffer, static_cast<GLint>(bind.fbo));
+        EXPECT_EQ(attachment(GL_COLOR_ATTACHMENT0_EXT), static_cast<GLint>(bind.texture));
+        EXPECT_EQ(attachment(GL_DEPTH_ATTACHMENT_EXT), static_cast<GLint>(bind.depth));
+        EXPECT_THAT(viewport, ::testing::ElementsAre(0, 0, bind.size, bind.size));
+    }
+
+    // The same framebuffer with another texture swaps the colour image.
+    t.bindTextureFBO512(t.work512a);
+    t.bindTextureFBO512(t.work512b);
+    EXPECT_EQ(attachment(GL_COLOR_ATTACHMENT0_EXT), static_cast<GLint>(t.work512b));
+
+    t.unbindFBO();
+    GLint framebuffer = -1, viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(framebuffer, 0);
+    EXPECT_THAT(viewport, ::testing::ElementsAre(0, 0, 320, 240));
+    EXPECT_EQ(log.all(), "");  // every bind was complete
+}
+
+GLenum s_status = 0;
+GLenum APIENTRY fakeStatus(GLenum) { return s_status; }
+
+TEST_F(RenderTargetsTest, StatusCheckLogsEachIncompleteStatusUnderTheGivenName) {
+    const struct {
+        GLenum status;
+        bool complete;
+        const char* line;
+    } cases[] = {
+        {GL_FRAMEBUFFER_COMPLETE_EXT, true, ""},
+        {GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT, false,
+         "bindTextureFBO: GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT - Framebuffer "
+         "incomplete,incomplete attachment\n"},
+        {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT, false,
+         "bindTextureFBO: GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT - Framebuffer "
+         "incomplete,missing attachment\n"},
+        {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT, false,
+         "bindTextureFBO: GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT - Framebuffer "
+         "incomplete,attached images must have same dimensions\n"},
+        {GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT, false,
+         "bindTextureFBO: GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT - Framebuffer "
+         "incomplete,attached images must have same format\n"},
+        {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT, false,
+         "bindTextureFBO: GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT - Framebuffer "
+         "incomplete,missing draw buffer\n"},
+        {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT, false,
+         "bindTextureFBO: GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT - Framebuffer "
+         "incomplete,missing read buffer\n"},
+    };
+    const auto realStatus = glx::glCheckFramebufferStatusEXT;
+    glx::glCheckFramebufferStatusEXT = fakeStatus;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        s_status = c.status;
+        rtest::LogCapture log;
+        // Any size logs under the same name; drawing goes on into the target.
+        t.bindTextureFBO256(t.work256);
+        EXPECT_EQ(log.all(), c.line);
+        EXPECT_EQ(t.checkFramebufferStatus("other"), c.complete);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], 256);
+    }
+    glx::glCheckFramebufferStatusEXT = realStatus;
+}
+
+void printBox(const PlatformBoxRecord& box) {
+    std::fprintf(stderr, "box caption=[%s] style=0x%x text=[%s]\n", box.caption.c_str(),
+                 box.style, box.text.c_str());
+}
+
+[[noreturn]] void bindWithStatus(GLenum status) {
+    rtest::openWindow(320, 240);
+    g_renderTargets.init();
+    platformSetBoxObserver(printBox);
+    s_status = status;
+    glx::glCheckFramebufferStatusEXT = fakeStatus;
+    g_renderTargets.bindTextureFBO128(g_renderTargets.work128a);
+    std::fprintf(stderr, "bind returned\n");
+    std::exit(42);
+}
+
+TEST(RenderTargetsDeathTest, UnusableStatusAtBindEndsTheShow) {
+    EXPECT_EXIT(bindWithStatus(GL_FRAMEBUFFER_UNSUPPORTED_EXT), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr(
+                    "box caption=[ERROR] style=0x40030 text=[GL_FRAMEBUFFER_UNSUPPORTED_EXT!]"));
+    // The code between missing-attachment and dimensions is no status at all.
+    EXPECT_EXIT(bindWithStatus(0x8CD8), ::testing::ExitedWithCode(0),
+                ::testing::AllOf(
+                    ::testing::HasSubstr("bindTextureFBO: framebuffer status 0x8CD8"),
+                    ::testing::Not(::testing::HasSubstr("box ")),
+                    ::testing::Not(::testing::HasSubstr("bind returned"))));
+}
+
+TEST_F(RenderTargetsTest, ReleaseDeletesEverythingOnlyAfterInit) {
+    // A framebuffer name becomes an object at its first bind.
+    t.bindTextureFBO1024(t.capture1024);
+    t.bindTextureFBO512(t.work512a);
+    t.bindTextureFBO256(t.work256);
+    t.bindTextureFBO128(t.work128a);
+    t.unbindFBO();
+
+    // A holder that never ran init leaves alone whatever names it holds.
+    RenderTargets fresh;
+    fresh.capture1024 = t.capture1024;
+    fresh.fbo1024 = t.fbo1024;
+    fresh.release();
+    EXPECT_TRUE(glIsTexture(t.capture1024));
+    EXPECT_TRUE(glx::glIsFramebufferEXT(t.fbo1024));
+
+    const RenderTargets before = t;
+    t.release();
+    for (GLuint texture : {before.capture1024, before.work512a, before.work512b, before.work256,
+                           before.work128a, before.work128b}) {
+        EXPECT_FALSE(glIsTexture(texture)) << texture;
+    }
+    for (GLuint fbo : {before.fbo1024, before.fbo512, before.fbo256, before.fbo128}) {
+        EXPECT_FALSE(glx::glIsFramebufferEXT(fbo)) << fbo;
+    }
+    for (GLuint depth : {before.depth1024, before.depth512, before.depth256, before.depth128}) {
+        EXPECT_FALSE(glx::glIsRenderbufferEXT(depth)) << depth;
+    }
+}
+
+}  // namespace
