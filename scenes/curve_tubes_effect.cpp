@@ -65,7 +65,7 @@ CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
         for (int k = 0; k < 4; ++k) random01();
         randomVector();
         sweepCurve(tubes[i], 8, 750, 0.05f, kTubePaths[i]);
-        tubes[i].colour = sampledColour(photo);
+        tubes[i].colour = sampledColour(photo);  // a pure black pixel gives unit grey
         tubeCorners.push_back(sweepCornerIndices(tubes[i]));
     }
     vertexColours.resize(tubes[0].positions.size() * 4);

@@ -49,29 +49,34 @@ void RibbonOutlinesEffect::build(const Texture& photo) {
         r.colour = sampledColour(photo) * 0.7f;
         r.drift = randomVector();
 
-        RibbonPath path;
-        path.theta = random01() * kTwoPi;
-        path.phi = random01() * kTwoPi;
-        path.dTheta = (random01() - 0.5f) * 0.0032f;
-        path.dPhi = (random01() - 0.5f) * 0.0032f;
-        path.ddTheta = (random01() - 0.5f) * 0.003f;
-        path.ddPhi = (random01() - 0.5f) * 0.003f;
-        // The draws above never reach the minimum, so every ribbon starts
-        // turning at exactly this rate, each way with the sign of its draw.
-        path.dTheta = atLeastTurnRate(path.dTheta, kMinimumTurn);
-        path.dPhi = atLeastTurnRate(path.dPhi, kMinimumTurn);
-        path.alpha = random01() * kTwoPi;
-        path.beta = random01() * kTwoPi;
-        path.gamma = random01() * kTwoPi;
-        path.dAlpha = random01() * 0.1f;
-        path.dBeta = random01() * 0.1f;
-        path.dGamma = random01() * 0.1f;
-        path.position = randomVector() * 2.0f;
+        const RibbonPath path = drawPath();
         for (int unused = 0; unused < 4; ++unused) randomInt();
 
         sweepRibbon(path, kPointCount, 0.02f, 0.025f, r.vertices.data(), r.normals.data());
         smoothRibbonNormals(r.vertices.data(), r.normals.data(), kPointCount);
     }
+}
+
+RibbonPath RibbonOutlinesEffect::drawPath() {
+    RibbonPath path;
+    path.theta = random01() * kTwoPi;
+    path.phi = random01() * kTwoPi;
+    path.dTheta = (random01() - 0.5f) * 0.0032f;
+    path.dPhi = (random01() - 0.5f) * 0.0032f;
+    path.ddTheta = (random01() - 0.5f) * 0.003f;
+    path.ddPhi = (random01() - 0.5f) * 0.003f;
+    // The draws above never reach the minimum, so every ribbon starts
+    // turning at exactly this rate, each way with the sign of its draw.
+    path.dTheta = atLeastTurnRate(path.dTheta, kMinimumTurn);
+    path.dPhi = atLeastTurnRate(path.dPhi, kMinimumTurn);
+    path.alpha = random01() * kTwoPi;
+    path.beta = random01() * kTwoPi;
+    path.gamma = random01() * kTwoPi;
+    path.dAlpha = random01() * 0.1f;
+    path.dBeta = random01() * 0.1f;
+    path.dGamma = random01() * 0.1f;
+    path.position = randomVector() * 2.0f;
+    return path;
 }
 
 // ---------------------------------------------------------------------------

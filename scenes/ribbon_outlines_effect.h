@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/orbisane_classes.h"
+#include "toolkit/ribbon_builder.h"
 
 struct OutlineRibbon {
     int pointCount = 0;
@@ -30,6 +31,9 @@ public:
     int getRibbonCount() const { return ribbonCount; }
     const OutlineRibbon& getRibbon(int index) const { return ribbons[index]; }
 
+    // A ribbon's path from the generator: direction, turn rates (at least the
+    // minimum), band orientation and start, in the scene's order of draws.
+    static RibbonPath drawPath();
     // One ribbon at progress p with light setting k (the scene passes 1). The
     // line state is set even when nothing shows, and smoothing turned off again.
     static void drawRibbon(const OutlineRibbon& ribbon, float p, float k);

@@ -98,7 +98,7 @@ TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
         // Ten draws whose values are unused; they keep the colour picks where they belong.
         for (int k = 0; k < 10; ++k) randomInt();
         sweepCurve(tube, 6, kTubes[i].ringCount, kTubes[i].radius, kTubes[i].path);
-        tube.colour = sampledColour(photo);
+        tube.colour = sampledColour(photo);  // no further scaling; a pure black pixel gives unit grey
         tubeCorners.push_back(sweepCornerIndices(tube));
         if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
     }

@@ -99,6 +99,18 @@ TEST(RibbonOutlines, ConstructorGrowsEightWavesFromItsSeed) {
     for (int w = 0; w < 8; ++w) EXPECT_TRUE(wave[w]) << "wave " << w;
 }
 
+TEST(RibbonOutlines, EveryPathStartsTurningAtTheMinimumRate) {
+    for (uint32_t seed : {70u, 1u, 4242u, 99999u}) {
+        randomSeed(seed);
+        for (int i = 0; i < 90; ++i) {
+            const RibbonPath path = RibbonOutlinesEffect::drawPath();
+            EXPECT_FLOAT_EQ(std::fabs(path.dTheta), 0.0023f) << "seed " << seed << " path " << i;
+            EXPECT_FLOAT_EQ(std::fabs(path.dPhi), 0.0023f) << "seed " << seed << " path " << i;
+            EXPECT_LE(std::fabs(path.ddTheta), 0.0015f);
+        }
+    }
+}
+
 TEST(RibbonOutlines, ColoursComeFromThePhotographAtSeventyPercent) {
     struct Case {
         const char* name;

@@ -36,7 +36,7 @@ StrandBundle::StrandBundle(const Texture& photo)
             phi = phi + dPhi;
         }
         sweepSpline(strand, 4, 50, 0.05f, 0.01f, path);
-        strand.colour = sampledColour(photo);
+        strand.colour = sampledColour(photo);  // a pure black pixel gives unit grey
     }
 }
 

@@ -10,8 +10,8 @@
 //   32-39   64-80     bridge: circle of fifths, ride cymbal, second melody
 //   40-47   80-96     breakdown: half time, arpeggio echoes, riser
 //   48-63   96-128    eighteen accents over the verse and chorus changes
-//   64-79   128-160   rain: piano and pads, then the beat rebuilds
-//   80-95   160-192   full groove, four on the floor, both melodies
+//   64-79   128-160   rain: a piano line over pads, then the beat rebuilds in half time
+//   80-95   160-192   four on the floor: the theme an octave up, then with arpeggios
 //   96-111  192-224   twenty-seven accents over the bridge and chorus
 //   112     224-228   last chord, ringing out by 227 s
 #include <algorithm>

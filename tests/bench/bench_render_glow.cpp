@@ -1,7 +1,9 @@
 // What the post-processing passes cost per frame at 1280x720 on this driver:
 // the glow composite at the iteration counts the scenes use, the capture
 // clear in front of it, and the edge composite. glFinish closes each frame so
-// the time is the driver's work, not just the queueing of commands.
+// the time is the driver's work, not just the queueing of commands. The CPU
+// column counts every thread of the process (llvmpipe rasterises on its own
+// threads), which says more than wall time on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -76,7 +78,7 @@ void BM_GlowComposite(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_GlowComposite)->Arg(0)->Arg(3)->Arg(4)->Arg(6)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlowComposite)->Arg(0)->Arg(3)->Arg(4)->Arg(6)->Arg(7)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_CaptureClearAndGlow6(benchmark::State& state) {
     ensureChain();
@@ -86,7 +88,7 @@ void BM_CaptureClearAndGlow6(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_CaptureClearAndGlow6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureClearAndGlow6)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_EdgeComposite(benchmark::State& state) {
     ensureChain();
@@ -98,6 +100,6 @@ void BM_EdgeComposite(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_EdgeComposite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeComposite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
