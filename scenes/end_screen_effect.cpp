@@ -31,10 +31,10 @@ void EndScreenEffect::draw() {
     if (position < kVisibleFrom) return;
 
     // The end screen replaces the window, tinted by f. Its margin is above 1,
-    // which turns the quad's left and right texture edges round; mirroring
-    // the s axis back keeps the picture reading left to right.
+    // which turns the quad's left and right texture edges round: the picture
+    // shows mirrored, and the file is stored mirrored to read right on screen.
     glBindTexture(GL_TEXTURE_2D, orbGetTexture("endscreen4.png")->getID());
-    drawScreenQuadScaled(true, true, margin(p));
+    drawScreenQuadScaled(false, true, margin(p));
 
     // The title is added over it with strength f * a.
     glEnable(GL_BLEND);

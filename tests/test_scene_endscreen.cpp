@@ -64,8 +64,10 @@ protected:
 
     // Mean channel difference between a frame and the picture the scene should
     // draw at `position`: the end screen tinted by f, the title added with
-    // strength f, sampled on the CPU. `mirrored` flips the end screen's s axis.
-    double differenceFromExpected(const std::vector<uint8_t>& frame, int position, bool mirrored) {
+    // strength f, sampled on the CPU. The margin above 1 maps the window's left
+    // edge to s = m, so the file shows mirrored; `unmirrored` samples it the
+    // other way round.
+    double differenceFromExpected(const std::vector<uint8_t>& frame, int position, bool unmirrored) {
         const float p = (position - 208000) / 19500.0f;
         const float m = EndScreenEffect::margin(p);
         const float f = EndScreenEffect::fade(position);
@@ -76,7 +78,7 @@ protected:
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const float u = (x + 0.5f) / kW, v = (y + 0.5f) / kH;
-                const float s = mirrored ? m - u * (2 * m - 1) : (1 - m) + u * (2 * m - 1);
+                const float s = unmirrored ? (1 - m) + u * (2 * m - 1) : m - u * (2 * m - 1);
                 const Rgb e = texel(end, s, m - v * (2 * m - 1));
                 float titleAlpha = 0.0f;
                 const Rgb t = texel(title, u, 1 - v, &titleAlpha);
@@ -115,8 +117,8 @@ TEST_F(EndScreenFrame, AppearsAtOnceRightWayRoundAndFadesToBlack) {
         const double right = differenceFromExpected(frame, at.position, false);
         EXPECT_LT(right, 6.0) << "the picture replaces the whole window";
         if (at.fade > 0.5f) {
-            const double mirrored = differenceFromExpected(frame, at.position, true);
-            EXPECT_GT(mirrored, 2.0 * right) << "the end screen must read left to right";
+            const double unmirrored = differenceFromExpected(frame, at.position, true);
+            EXPECT_GT(unmirrored, 2.0 * right) << "the stored-mirrored end screen must show mirrored";
         }
     }
 }
