@@ -15,11 +15,8 @@
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
 
-#if __has_include("render/render_targets.h") && __has_include("render/shader_holder.h")
 #include "render/render_targets.h"
 #include "render/shader_holder.h"
-#define LUMIVARRE_HAVE_RENDER_CHAIN 1
-#endif
 
 using VELMORA_ORBISANE::Vector;
 
@@ -158,10 +155,8 @@ void startShow(const char* archive, StartupTimings* timings) {
     t.textures = secondsSince(t0);
 
     t0 = std::chrono::steady_clock::now();
-#ifdef LUMIVARRE_HAVE_RENDER_CHAIN
     g_renderTargets.init();  // also loads the GL entry points the chain needs
     g_shaderHolder.init();
-#endif
     t.shaders = secondsSince(t0);
 
     t0 = std::chrono::steady_clock::now();
@@ -177,10 +172,8 @@ void startShow(const char* archive, StartupTimings* timings) {
 }
 
 void shutDownShow() {
-#ifdef LUMIVARRE_HAVE_RENDER_CHAIN
     g_renderTargets.release();
     g_shaderHolder.deinit();
-#endif
     delete g_sharedBeatClock;
     g_sharedBeatClock = nullptr;
     orbSetGamma(0);
