@@ -185,7 +185,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     auto* optVsync = app.add_option("--vsync", vsync, "Wait for the display's refresh: on or off")
                          ->default_str("on")->type_name("on|off")->group(live);
     auto* optOffset = app.add_option("--audio-offset", audioOffset,
-                                     "Shift the picture against the sound by MS (positive: picture later)")
+                                     "Shift the picture against the sound by MS (positive: picture earlier, for a display that lags)")
                           ->default_str("0")->type_name("MS")->group(live);
 
     auto* optData = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")

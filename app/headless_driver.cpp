@@ -99,6 +99,11 @@ int runScreenshot(const LaunchOptions& options, const std::string& archive) {
     // they do not change a pixel of the one frame drawn, so render on this
     // thread (unless the user chose otherwise).
     ::setenv("LP_NUM_THREADS", "0", 0);
+    const std::string refusal = checkWritableFile(options.outputPath, "--output");
+    if (!refusal.empty()) {
+        printError(refusal);
+        return 1;
+    }
     HeadlessShow show;
     int exitCode = 0;
     try {
@@ -152,15 +157,14 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         const float* song = orbGetSongPcm(&songFrames);
         const RangeAudio audio(song, songFrames, options.fromMs, plan.startTime, options.fps);
 
-        std::unique_ptr<FrameSink> sink = makeFrameSink(spec);
+        std::unique_ptr<FrameSink> sink = makeFrameSink(spec, &audio, frames);
         std::string error;
         const bool showBar = options.progress || ::isatty(STDERR_FILENO);
-        ProgressBar bar(frames, showBar);
         bool interrupted = !show.warmUp(plan);
-        bool ok = !interrupted && sink->open(error);
+        const bool opened = !interrupted && sink->open(error);
+        bool ok = opened;
+        ProgressBar bar(frames, showBar);
         std::vector<uint8_t> rgb;
-        std::vector<int16_t> sound;
-        sound.reserve(static_cast<size_t>(2 * 48000 / options.fps.value()) + 16);
         int64_t written = 0;
         for (int64_t k = 0; ok && k < frames; ++k) {
             if (platformInterrupted()) {
@@ -170,18 +174,30 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
             show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), true);
             show.readFrame(rgb);
             show.present();
-            audio.samplesForFrame(k, sound);
-            ok = sink->writeFrame(rgb.data(), sound, error);
+            ok = sink->writeFrame(rgb.data(), error);
             if (ok) bar.update(++written);
         }
-        std::string closeError;
-        const bool closed = (ok || interrupted) && written > 0 ? sink->close(closeError) : false;
         bar.finish();
-        if (!ok) {
-            printError(error + (written > 0 ? "; the output is incomplete" : ""));
+
+        // Whatever happened, what was written is finished off so it plays; a
+        // video without a single frame is no video and is removed.
+        std::string closeError;
+        bool closed = false;
+        if (opened && written > 0) {
+            closed = sink->close(written, closeError);
+        } else if (opened) {
+            sink->close(0, closeError);
+            if (spec.kind == OutputKind::Video) ::unlink(spec.path.c_str());
+        }
+
+        if (!opened && !interrupted) {
+            printError(error);
+            exitCode = 1;
+        } else if (!ok && opened) {
+            printError(error + (written > 0 ? "; " + spec.path + " is incomplete" : ""));
             exitCode = 1;
         } else if (written > 0 && !closed) {
-            printError(closeError + "; the output is incomplete");
+            printError(closeError + "; " + spec.path + " is incomplete");
             exitCode = 1;
         } else if (interrupted) {
             if (written > 0) {

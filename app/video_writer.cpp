@@ -2,6 +2,7 @@
 #include "app/video_writer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -60,20 +61,6 @@ bool makeDirs(const std::string& path) {
     return isDir(path);
 }
 
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 int16_t toPcm16(float v) {
     const float s = std::max(-1.0f, std::min(1.0f, v)) * 32767.0f;
     return static_cast<int16_t>(std::lrint(s));
@@ -89,19 +76,14 @@ RangeAudio::RangeAudio(const float* songPcm, int64_t songFrames, int fromMs, dou
     : song_(songPcm), songFrames_(songFrames), fromSample_(static_cast<int64_t>(fromMs) * kRate / 1000),
       startTime_(startTime), rate_(rate) {}
 
-int64_t RangeAudio::sampleIndexAfterFrame(int64_t k) const {
+int64_t RangeAudio::samplesThroughFrame(int64_t k) const {
     // round((k + 1) * 48000 * den / num), in integers
     const int64_t n = (k + 1) * kRate * rate_.den;
     return (2 * n + rate_.num) / (2 * rate_.num);
 }
 
-void RangeAudio::samplesForFrame(int64_t k, std::vector<int16_t>& out) const {
-    out.clear();
-    appendRange(k == 0 ? 0 : sampleIndexAfterFrame(k - 1), sampleIndexAfterFrame(k), out);
-}
-
-void RangeAudio::appendRange(int64_t first, int64_t last, std::vector<int16_t>& out) const {
-    for (int64_t i = first; i < last; ++i) {
+void RangeAudio::render(int64_t first, int64_t count, int16_t* out) const {
+    for (int64_t i = first; i < first + count; ++i) {
         const int64_t s = fromSample_ + i;
         float left = 0.0f, right = 0.0f;
         if (song_ && s >= 0 && s < songFrames_) {
@@ -116,8 +98,8 @@ void RangeAudio::appendRange(int64_t first, int64_t last, std::vector<int16_t>& 
             left *= ramp * ramp;
             right *= ramp * ramp;
         }
-        out.push_back(toPcm16(left));
-        out.push_back(toPcm16(right));
+        *out++ = toPcm16(left);
+        *out++ = toPcm16(right);
     }
 }
 
@@ -194,6 +176,15 @@ std::string findFfmpeg() {
     return "";
 }
 
+std::string checkWritableFile(const std::string& path, const std::string& option) {
+    if (isDir(path)) return option + " " + path + ": is a folder, not a file";
+    const std::string dir = parentDir(path);
+    if (!isDir(dir)) return option + " " + path + ": the folder " + dir + " does not exist";
+    if (::access(dir.c_str(), W_OK) != 0) return option + " " + path + ": the folder " + dir + " is not writable";
+    if (exists(path) && ::access(path.c_str(), W_OK) != 0) return option + " " + path + ": the file is not writable";
+    return "";
+}
+
 std::string checkOutput(const OutputSpec& spec) {
     if (spec.kind == OutputKind::Video) {
         // H.264 in 4:2:0 needs both sides even; VP9 pads odd sizes itself.
@@ -206,14 +197,7 @@ std::string checkOutput(const OutputSpec& spec) {
             return "--render " + spec.path + ": ffmpeg was not found on PATH (install the ffmpeg package, "
                    "or render PNG frames into a folder)";
         }
-        if (isDir(spec.path)) return "--render " + spec.path + ": is a folder, not a video file";
-        const std::string dir = parentDir(spec.path);
-        if (!isDir(dir)) return "--render " + spec.path + ": the folder " + dir + " does not exist";
-        if (::access(dir.c_str(), W_OK) != 0) return "--render " + spec.path + ": the folder " + dir + " is not writable";
-        if (exists(spec.path) && ::access(spec.path.c_str(), W_OK) != 0) {
-            return "--render " + spec.path + ": the file is not writable";
-        }
-        return "";
+        return checkWritableFile(spec.path, "--render");
     }
     if (exists(spec.path) && !isDir(spec.path)) {
         return "--render " + spec.path + ": exists and is not a folder (a video needs .mp4, .mkv, .mov or .webm)";
@@ -231,7 +215,7 @@ namespace {
 
 class PngFolderSink : public FrameSink {
 public:
-    explicit PngFolderSink(const OutputSpec& spec) : spec_(spec) {}
+    PngFolderSink(const OutputSpec& spec, const RangeAudio* audio) : spec_(spec), audio_(audio) {}
 
     bool open(std::string& error) override {
         error = checkOutput(spec_);
@@ -239,25 +223,26 @@ public:
         return error.empty();
     }
 
-    bool writeFrame(const uint8_t* rgb, const std::vector<int16_t>& sound, std::string& error) override {
+    bool writeFrame(const uint8_t* rgb, std::string& error) override {
         std::snprintf(&name_[0], name_.size(), "%s/frame_%06lld.png", spec_.path.c_str(),
                       static_cast<long long>(frames_));
         if (!writePngRgb(name_.c_str(), spec_.width, spec_.height, rgb, error)) return false;
         ++frames_;
-        if (spec_.audio) sound_.insert(sound_.end(), sound.begin(), sound.end());
         return true;
     }
 
-    bool close(std::string& error) override {
-        if (!spec_.audio) return true;
-        return writeWav(spec_.path + "/audio.wav", sound_, error);
+    bool close(int64_t frames, std::string& error) override {
+        if (!audio_ || frames <= 0) return true;
+        std::vector<int16_t> sound(static_cast<size_t>(2 * audio_->samplesThroughFrame(frames - 1)));
+        audio_->render(0, static_cast<int64_t>(sound.size() / 2), sound.data());
+        return writeWav(spec_.path + "/audio.wav", sound, error);
     }
 
 private:
     OutputSpec spec_;
+    const RangeAudio* audio_;
     std::string name_;
     int64_t frames_ = 0;
-    std::vector<int16_t> sound_;
 };
 
 // ---------------------------------------------------------------------------
@@ -266,10 +251,12 @@ private:
 
 class FfmpegSink : public FrameSink {
 public:
-    explicit FfmpegSink(const OutputSpec& spec) : spec_(spec) {}
+    FfmpegSink(const OutputSpec& spec, const RangeAudio* audio, int64_t totalFrames)
+        : spec_(spec), audio_(spec.audio ? audio : nullptr),
+          soundTotal_(audio_ && totalFrames > 0 ? audio_->samplesThroughFrame(totalFrames - 1) : 0) {}
     ~FfmpegSink() override {
         std::string ignored;
-        if (pid_ > 0) close(ignored);
+        if (pid_ > 0) close(0, ignored);
         if (logFd_ >= 0) ::close(logFd_);
     }
 
@@ -289,27 +276,30 @@ public:
         ::unlink(logName);
 
         int videoPipe[2], audioPipe[2] = {-1, -1};
-        if (::pipe2(videoPipe, O_CLOEXEC) != 0 || (spec_.audio && ::pipe2(audioPipe, O_CLOEXEC) != 0)) {
+        if (::pipe2(videoPipe, O_CLOEXEC) != 0 || (audio_ && ::pipe2(audioPipe, O_CLOEXEC) != 0)) {
             error = std::string("cannot create a pipe: ") + std::strerror(errno);
             return false;
         }
 
         const std::string size = std::to_string(spec_.width) + "x" + std::to_string(spec_.height);
         const std::string rate = std::to_string(spec_.rate.num) + "/" + std::to_string(spec_.rate.den);
+        const bool withSound = audio_ != nullptr;
         std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
                                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
                                          "-framerate", rate, "-thread_queue_size", "64", "-i", "pipe:0"};
-        if (spec_.audio) {
-            args.insert(args.end(), {"-f", "s16le", "-ar", "48000", "-ac", "2", "-thread_queue_size", "1024",
-                                     "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
+        if (withSound) {
+            // Raw sound needs no probing; without these ffmpeg would read half a
+            // minute of it before it takes a second frame.
+            args.insert(args.end(), {"-f", "s16le", "-ar", "48000", "-ac", "2", "-probesize", "32",
+                                     "-analyzeduration", "100000", "-thread_queue_size", "1024", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
         }
         if (spec_.container == "webm") {
             args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", "30", "-b:v", "0",
                                      "-deadline", "good", "-cpu-used", "4", "-row-mt", "1"});
-            if (spec_.audio) args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
+            if (withSound) args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
         } else {
             args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"});
-            if (spec_.audio) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+            if (withSound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
             if (spec_.container == "mp4" || spec_.container == "mov") args.insert(args.end(), {"-movflags", "+faststart"});
         }
         args.push_back(spec_.path);
@@ -321,7 +311,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, videoPipe[0], 0);
-        if (spec_.audio) posix_spawn_file_actions_adddup2(&actions, audioPipe[0], 3);
+        if (withSound) posix_spawn_file_actions_adddup2(&actions, audioPipe[0], 3);
         posix_spawn_file_actions_adddup2(&actions, logFd_, 1);
         posix_spawn_file_actions_adddup2(&actions, logFd_, 2);
         posix_spawnattr_t attr;
@@ -340,9 +330,12 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
         ::close(videoPipe[0]);
-        if (spec_.audio) ::close(audioPipe[0]);
+        if (withSound) ::close(audioPipe[0]);
         video_ = videoPipe[1];
-        audio_ = audioPipe[1];
+        audioFd_ = audioPipe[1];
+        ::fcntl(video_, F_SETFL, O_NONBLOCK);
+        if (audioFd_ >= 0) ::fcntl(audioFd_, F_SETFL, O_NONBLOCK);
+        soundChunk_.reserve(2 * 4800);
         if (rc != 0) {
             pid_ = -1;
             error = "cannot start " + ffmpeg + ": " + std::strerror(rc);
@@ -353,40 +346,120 @@ public:
         return true;
     }
 
-    bool writeFrame(const uint8_t* rgb, const std::vector<int16_t>& sound, std::string& error) override {
-        // Sound first: ffmpeg reads both pipes in their own threads and takes
-        // the earlier timestamp, so this order never leaves it waiting on us.
-        if (audio_ >= 0 && !writeAll(audio_, sound.data(), sound.size() * sizeof(int16_t))) return failed(error);
-        if (!writeAll(video_, rgb, static_cast<size_t>(spec_.width) * spec_.height * 3)) return failed(error);
+    bool writeFrame(const uint8_t* rgb, std::string& error) override {
+        const char* video = reinterpret_cast<const char*>(rgb);
+        size_t videoLeft = static_cast<size_t>(spec_.width) * spec_.height * 3;
+        // The sound may run a second ahead of the picture: enough that ffmpeg
+        // never waits for it, little enough that an interrupted video ends its
+        // sound close to its last frame.
+        ++framesWritten_;
+        if (audio_) soundAllowed_ = std::min(soundTotal_, audio_->samplesThroughFrame(framesWritten_ - 1) + kRate);
+        if (!pump(video, videoLeft)) return failed(error);
         return true;
     }
 
-    bool close(std::string& error) override {
+    bool close(int64_t frames, std::string& error) override {
+        if (pid_ <= 0) {
+            closePipes();
+            return false;
+        }
+        // A finished run ends its sound with the last frame. An interrupted one
+        // stops the sound where ffmpeg has taken it, a little past the picture.
+        bool flushed = true;
+        if (audio_ && frames > 0 && audio_->samplesThroughFrame(frames - 1) == soundTotal_) {
+            size_t none = 0;
+            flushed = pump(nullptr, none);
+        }
         closePipes();
-        if (pid_ <= 0) return false;
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
         pid_ = -1;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+        if (flushed && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
         error = "ffmpeg could not write " + spec_.path + lastLogLine();
         return false;
     }
 
 private:
+    // Writes `videoLeft` bytes of `video`, and meanwhile as much of the sound
+    // as its pipe takes (up to soundAllowed_). ffmpeg reads its two inputs in
+    // an order of its own, so neither pipe may wait on the other. With no
+    // video, writes the rest of the sound. False when ffmpeg went away.
+    bool pump(const char* video, size_t& videoLeft) {
+        if (video == nullptr) soundAllowed_ = soundTotal_;
+        while (videoLeft > 0 || (video == nullptr && audioFd_ >= 0)) {
+            if (audioFd_ >= 0 && soundChunkSent_ == soundChunk_.size() * sizeof(int16_t) &&
+                soundRendered_ < soundAllowed_) {
+                refillSound();
+            }
+            // All the sound is in: ffmpeg may wait for the end of that input
+            // before it reads another frame.
+            if (audioFd_ >= 0 && !soundPending()) {
+                ::close(audioFd_);
+                audioFd_ = -1;
+            }
+            pollfd fds[2];
+            nfds_t n = 0;
+            if (videoLeft > 0) fds[n++] = {video_, POLLOUT, 0};
+            const bool soundReady = soundChunkSent_ < soundChunk_.size() * sizeof(int16_t);
+            if (audioFd_ >= 0 && soundReady) fds[n++] = {audioFd_, POLLOUT, 0};
+            if (n == 0) break;
+            if (::poll(fds, n, -1) < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            for (nfds_t i = 0; i < n; ++i) {
+                if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+                if (!(fds[i].revents & POLLOUT)) continue;
+                if (fds[i].fd == video_) {
+                    const ssize_t w = ::write(video_, video, videoLeft);
+                    if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
+                    if (w > 0) {
+                        video += w;
+                        videoLeft -= static_cast<size_t>(w);
+                    }
+                } else {
+                    const char* bytes = reinterpret_cast<const char*>(soundChunk_.data());
+                    const size_t size = soundChunk_.size() * sizeof(int16_t);
+                    const ssize_t w = ::write(audioFd_, bytes + soundChunkSent_, size - soundChunkSent_);
+                    if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
+                    if (w > 0) soundChunkSent_ += static_cast<size_t>(w);
+                }
+            }
+        }
+        return true;
+    }
+
+    bool soundPending() const {
+        return soundChunkSent_ < soundChunk_.size() * sizeof(int16_t) || soundRendered_ < soundTotal_;
+    }
+
+    // The next slice of the sound, rendered into the one reused buffer.
+    void refillSound() {
+        constexpr int64_t kChunk = 4800;  // 0.1 s
+        const int64_t count = std::min(kChunk, soundAllowed_ - soundRendered_);
+        soundChunk_.resize(static_cast<size_t>(2 * std::max<int64_t>(count, 0)));
+        if (count > 0) audio_->render(soundRendered_, count, soundChunk_.data());
+        soundRendered_ += std::max<int64_t>(count, 0);
+        soundChunkSent_ = 0;
+    }
+
     bool failed(std::string& error) {
         std::string ignored;
-        close(ignored);
+        closePipes();
+        close(0, ignored);
         error = "ffmpeg stopped while writing " + spec_.path + lastLogLine();
         return false;
     }
 
     void closePipes() {
         if (video_ >= 0) ::close(video_);
-        if (audio_ >= 0) ::close(audio_);
-        video_ = audio_ = -1;
+        if (audioFd_ >= 0) ::close(audioFd_);
+        video_ = audioFd_ = -1;
     }
 
+    // ffmpeg's last few lines (the cause often comes a line before the last),
+    // on one line.
     std::string lastLogLine() const {
         if (logFd_ < 0) return "";
         std::string text;
@@ -394,22 +467,41 @@ private:
         ::lseek(logFd_, 0, SEEK_SET);
         ssize_t n;
         while ((n = ::read(logFd_, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(n));
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-        if (text.empty()) return "";
-        const auto nl = text.find_last_of('\n');
-        return ": " + (nl == std::string::npos ? text : text.substr(nl + 1));
+        std::vector<std::string> lines;
+        size_t begin = 0;
+        while (begin < text.size()) {
+            size_t end = text.find_first_of("\r\n", begin);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(begin, end - begin);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '-')) line.pop_back();
+            if (!line.empty()) lines.push_back(line);
+            begin = end + 1;
+        }
+        std::string out;
+        for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i) {
+            out += (out.empty() ? ": " : " / ") + lines[i];
+        }
+        return out;
     }
 
     OutputSpec spec_;
     pid_t pid_ = -1;
+    const RangeAudio* audio_;
+    int64_t soundTotal_;  // stereo samples of the whole run
+    int64_t soundRendered_ = 0;
+    int64_t soundAllowed_ = 0;  // how far the sound may run ahead of the frames written
+    int64_t framesWritten_ = 0;
+    std::vector<int16_t> soundChunk_;
+    size_t soundChunkSent_ = 0;  // bytes of soundChunk_ already in the pipe
     int video_ = -1;
-    int audio_ = -1;
+    int audioFd_ = -1;
     int logFd_ = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameSink> makeFrameSink(const OutputSpec& spec) {
-    if (spec.kind == OutputKind::Video) return std::make_unique<FfmpegSink>(spec);
-    return std::make_unique<PngFolderSink>(spec);
+std::unique_ptr<FrameSink> makeFrameSink(const OutputSpec& spec, const RangeAudio* audio, int64_t totalFrames) {
+    if (!spec.audio) audio = nullptr;
+    if (spec.kind == OutputKind::Video) return std::make_unique<FfmpegSink>(spec, audio, totalFrames);
+    return std::make_unique<PngFolderSink>(spec, audio);
 }

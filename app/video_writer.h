@@ -11,19 +11,17 @@
 
 #include "app/command_line.h"
 
-// The song's sound for a run of frames: 48000 Hz stereo 16-bit, frame k's
-// share ending at round((k + 1) * 48000 / rate) samples after `fromMs`, with
-// the show's opening volume ramp applied by engine time.
+// The song's sound for a run of frames: 48000 Hz stereo 16-bit, starting at
+// `fromMs`, with the show's opening volume ramp applied by engine time. Frame
+// k of the run ends at sample round((k + 1) * 48000 / rate).
 class RangeAudio {
 public:
     RangeAudio(const float* songPcm, int64_t songFrames, int fromMs, double startTime, const FrameRate& rate);
-    // Interleaved samples for video frame k (appended to `out`, which is cleared first).
-    void samplesForFrame(int64_t k, std::vector<int16_t>& out) const;
-    int64_t sampleIndexAfterFrame(int64_t k) const;  // stereo frames from fromMs to the end of frame k
+    int64_t samplesThroughFrame(int64_t k) const;  // stereo samples from fromMs to the end of frame k
+    // Interleaved samples [first, first + count) of the run into `out` (2 * count values).
+    void render(int64_t first, int64_t count, int16_t* out) const;
 
 private:
-    void appendRange(int64_t first, int64_t last, std::vector<int16_t>& out) const;
-
     const float* song_;
     int64_t songFrames_;
     int64_t fromSample_;
@@ -49,6 +47,10 @@ struct OutputSpec {
 // Decides the output kind from the path's extension (case-insensitive).
 OutputSpec describeOutput(const std::string& path, int width, int height, const FrameRate& rate, bool audio);
 
+// Whether a file can be written at `path` (its folder exists and is writable,
+// it is not a folder). Empty when fine, else a message starting with `option`.
+std::string checkWritableFile(const std::string& path, const std::string& option);
+
 // Everything that can be refused before any work: codec size limits, a missing
 // ffmpeg, a folder or file that cannot be written. Empty when fine.
 std::string checkOutput(const OutputSpec& spec);
@@ -57,13 +59,15 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     virtual bool open(std::string& error) = 0;
-    // `rgb`: width * height * 3 bytes, top row first; `sound`: this frame's samples.
-    virtual bool writeFrame(const uint8_t* rgb, const std::vector<int16_t>& sound, std::string& error) = 0;
-    // Finishes the output so that what was written is complete and playable.
-    virtual bool close(std::string& error) = 0;
+    // `rgb`: width * height * 3 bytes, top row first.
+    virtual bool writeFrame(const uint8_t* rgb, std::string& error) = 0;
+    // Finishes the output with the sound of the `frames` written, so that it
+    // is complete and playable.
+    virtual bool close(int64_t frames, std::string& error) = 0;
 };
 
-std::unique_ptr<FrameSink> makeFrameSink(const OutputSpec& spec);
+// `audio` (null for none) and `totalFrames` describe the whole planned run.
+std::unique_ptr<FrameSink> makeFrameSink(const OutputSpec& spec, const RangeAudio* audio, int64_t totalFrames);
 
 // The program to run for videos, looked up on PATH; empty when missing.
 std::string findFfmpeg();

@@ -85,6 +85,10 @@ void RibbonCurtainEffect::drawColumns() {
     for (int i = 0; i < kDrawnLevels; ++i) {
         const float x = columnLeft[i % kColumns];
         const float L = levels[i];
+        // Levels keep falling below 0. A spent column's colour and alpha clamp
+        // to 0, so its quads would add exactly nothing: skip their fill.
+        levels[i] -= fall;
+        if (L <= 0.0f) continue;
         const int odd = i % 2;
         const float r = (2 - odd) * 0.5f * L, g = 0.13f * L, b = (odd + 1) * 0.5f * L;
         const float A = 0.65f * L;
@@ -106,9 +110,6 @@ void RibbonCurtainEffect::drawColumns() {
         glColor4f(r, g, b, 0.0f);
         glVertex2f(x + 65.0f, 600.0f);
         glVertex2f(x + 65.0f, 0.0f);
-
-        // Levels keep falling below 0; the colours then clamp to black.
-        levels[i] -= fall;
     }
     glEnd();
     orbPerspective3D();

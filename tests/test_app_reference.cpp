@@ -27,6 +27,9 @@ struct Moment {
     std::string problem;  // a malformed line, reported by its test
 };
 
+// How the test list shows a moment (instead of its bytes).
+void PrintTo(const Moment& m, std::ostream* os) { *os << m.name << " at " << m.ms << " ms"; }
+
 std::vector<Moment> listedMoments() {
     std::vector<Moment> moments;
     std::vector<std::string> lists;
