@@ -41,11 +41,12 @@ void EdgeWaterfallEffect::draw() {
     g_postProcessor.glowComposite(6, 0.007f, 0.007f, glowBlurAlpha(v), -1.0f, 1.0f);
 
     glEnable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, pictureAlpha(p));
+    const float alpha = pictureAlpha(p);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glEnable(GL_BLEND);  // already on after the glow pass
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, orbGetTexture("name.png")->getID());
-    drawScreenQuadScaled(true, true, 1.02f);
+    drawPicture(alpha, 1.02f);
 }
 
 void EdgeWaterfallEffect::drawField(float p, float strength) {
@@ -86,3 +87,17 @@ void EdgeWaterfallEffect::drawField(float p, float strength) {
 // ---------------------------------------------------------------------------
 
 float EdgeWaterfallEffect::pictureAlpha(float p) { return sinePulse(p, 0.25f, 0.53f, 2.0f); }
+
+// A picture at alpha 0 blends to exactly what lies beneath it, so its
+// full-window quad is skipped (a full-window blend is a real cost on a
+// software rasteriser); the state is left as the quad leaves it.
+void EdgeWaterfallEffect::drawPicture(float alpha, float edge) {
+    if (alpha > 0.0f) {
+        drawScreenQuadScaled(true, true, edge);
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    orbPerspective3D();
+    glLoadIdentity();
+}

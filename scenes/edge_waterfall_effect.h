@@ -26,6 +26,8 @@ public:
     static float glowBlurAlpha(float v) { return 0.69f + 0.02f * v; }
 
 private:
+    static void drawPicture(float alpha, float edge);
+
     int rowCount;
     int columnCount;
     WaterfallField waterfall;

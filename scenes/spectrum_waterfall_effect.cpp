@@ -38,11 +38,12 @@ void SpectrumWaterfallEffect::draw() {
     g_postProcessor.glowComposite(6, 0.007f, 0.007f, 0.91f, -1.0f, 1.0f);
 
     glEnable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, pictureAlpha(p));
+    const float alpha = pictureAlpha(p);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, orbGetTexture("zarnequist.png")->getID());
-    drawScreenQuadScaled(true, true, 1.05f);
+    drawPicture(alpha, 1.05f);
 }
 
 void SpectrumWaterfallEffect::drawField(float p, float fade) {
@@ -71,3 +72,17 @@ void SpectrumWaterfallEffect::drawField(float p, float fade) {
 // ---------------------------------------------------------------------------
 
 float SpectrumWaterfallEffect::pictureAlpha(float p) { return sinePulse(p, 0.76f, 1.0f, 2.0f); }
+
+// A picture at alpha 0 blends to exactly what lies beneath it, so its
+// full-window quad is skipped (a full-window blend is a real cost on a
+// software rasteriser); the state is left as the quad leaves it.
+void SpectrumWaterfallEffect::drawPicture(float alpha, float edge) {
+    if (alpha > 0.0f) {
+        drawScreenQuadScaled(true, true, edge);
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    orbPerspective3D();
+    glLoadIdentity();
+}

@@ -21,6 +21,8 @@ public:
     static float pictureAlpha(float p);
 
 private:
+    static void drawPicture(float alpha, float edge);
+
     int rowCount;
     int columnCount;
     WaterfallField waterfall;
