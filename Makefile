@@ -13,7 +13,7 @@ DEB_PACKAGES := build-essential cmake pkg-config \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench screenshots references clean
+.PHONY: run test deps build bench screenshots references fullshow clean
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
@@ -45,6 +45,11 @@ bench: build
 # intended change of picture; ONLY=prefix limits it to matching names.
 references: build
 	sh tests/reference/render_references.sh ./$(BUILD)/lumivarre ./$(BUILD)/data.pak "$(ONLY)"
+
+# The whole show frame by frame against tests/full_show/frames.md5, and every
+# reference picture pixel for pixel. Takes minutes, so `make test` leaves it out.
+fullshow: build
+	sh tests/full_show/full_show.sh check ./$(BUILD)/lumivarre ./$(BUILD)/data.pak
 
 clean:
 	rm -rf $(BUILD)
