@@ -120,7 +120,7 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         for (int64_t k = 0; k < frames; ++k) {
             if (platformInterrupted()) break;
             const auto t0 = std::chrono::steady_clock::now();
-            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), true);
+            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
             glFinish();
             const auto t1 = std::chrono::steady_clock::now();
             show.present();

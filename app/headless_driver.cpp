@@ -17,10 +17,6 @@
 #include "app/video_writer.h"
 #include "engine/orbisane.h"
 
-#ifndef GL_RASTERIZER_DISCARD
-#define GL_RASTERIZER_DISCARD 0x8C89
-#endif
-
 // ---------------------------------------------------------------------------
 // >>headless show
 // ---------------------------------------------------------------------------
@@ -40,22 +36,12 @@ void HeadlessShow::start(const LaunchOptions& options, const std::string& archiv
     rowScratch_.resize(static_cast<size_t>(width_) * 3);
 }
 
-void HeadlessShow::drawFrame(int positionMs, double timeS, double deltaS, bool visible) {
+void HeadlessShow::drawFrame(int positionMs, double timeS, double deltaS) {
     orbSetManualClock(positionMs, static_cast<float>(timeS), static_cast<float>(deltaS));
-    // Discarding rasterisation keeps every scene's logic and GL state changes
-    // while skipping the pixel work of a frame nobody sees.
-    if (!visible) glEnable(GL_RASTERIZER_DISCARD);
     drawShowFrame();
-    if (!visible) glDisable(GL_RASTERIZER_DISCARD);
 }
 
-bool HeadlessShow::warmUp(const FramePlan& plan) {
-    for (int64_t j = 0; j < plan.warmupFrames; ++j) {
-        if (platformInterrupted()) return false;
-        drawFrame(static_cast<int>(plan.rate.frameOffsetMs(j)), plan.rate.frameTime(j), plan.rate.frameTime(1), false);
-    }
-    return true;
-}
+bool HeadlessShow::warmUp(const FramePlan& plan) { return advanceShowTo(plan); }
 
 void HeadlessShow::readFrame(std::vector<uint8_t>& rgb) {
     const size_t row = static_cast<size_t>(width_) * 3;
@@ -94,10 +80,10 @@ void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %
 }  // namespace
 
 int runScreenshot(const LaunchOptions& options, const std::string& archive) {
-    // A screenshot is almost all warm-up: thousands of frames whose pixels are
-    // discarded. llvmpipe's rasteriser threads only add hand-offs there, and
-    // they do not change a pixel of the one frame drawn, so render on this
-    // thread (unless the user chose otherwise).
+    // A screenshot draws a single frame (its warm-up draws nothing), so
+    // llvmpipe's rasteriser threads have little to share; they do not change
+    // a pixel either way, so render on this thread (unless the user chose
+    // otherwise).
     ::setenv("LP_NUM_THREADS", "0", 0);
     const std::string refusal = checkWritableFile(options.outputPath, "--output");
     if (!refusal.empty()) {
@@ -113,7 +99,7 @@ int runScreenshot(const LaunchOptions& options, const std::string& archive) {
             printError("interrupted; no screenshot written");
             exitCode = kExitInterrupted;
         } else {
-            show.drawFrame(plan.positionOf(0), plan.timeOf(0), plan.deltaOf(0), true);
+            show.drawFrame(plan.positionOf(0), plan.timeOf(0), plan.deltaOf(0));
             std::vector<uint8_t> rgb;
             show.readFrame(rgb);
             show.present();
@@ -171,7 +157,7 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
                 interrupted = true;
                 break;
             }
-            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), true);
+            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
             show.readFrame(rgb);
             show.present();
             ok = sink->writeFrame(rgb.data(), error);

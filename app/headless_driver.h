@@ -16,10 +16,10 @@ public:
     // Engine on the offscreen driver with the options' display settings, then
     // the show's start-up. Throws what the engine throws.
     void start(const LaunchOptions& options, const std::string& archive, StartupTimings* timings = nullptr);
-    // Draws the frame at the given clock. An invisible frame runs every
-    // scene's logic with rasterisation discarded (cheap warm-up).
-    void drawFrame(int positionMs, double timeS, double deltaS, bool visible);
-    // Runs the warm-up frames of `plan`; false if interrupted (SIGINT/SIGTERM).
+    // Draws the frame at the given clock (advancing the scenes to it first).
+    void drawFrame(int positionMs, double timeS, double deltaS);
+    // Advances through the warm-up frames of `plan` without drawing them;
+    // false if interrupted (SIGINT/SIGTERM).
     bool warmUp(const FramePlan& plan);
     // The frame just drawn as RGB bytes, top row first (GL's rows start at the bottom).
     void readFrame(std::vector<uint8_t>& rgb);

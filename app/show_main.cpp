@@ -48,9 +48,22 @@ MainLoopIo MainLoopIo::platform() {
 
 void drawShowFrame() {
     orbUpdateTimer();
+    orbAdvance();
     glClearColor(g_clearColour.x, g_clearColour.y, g_clearColour.z, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     orbRun();
+}
+
+bool advanceShowTo(const FramePlan& plan) {
+    const double delta = plan.rate.frameTime(1);
+    for (int64_t j = 0; j < plan.warmupFrames; ++j) {
+        if (platformInterrupted()) return false;
+        orbSetManualClock(static_cast<int>(plan.rate.frameOffsetMs(j)), static_cast<float>(plan.rate.frameTime(j)),
+                          static_cast<float>(delta));
+        orbUpdateTimer();
+        orbAdvance();
+    }
+    return true;
 }
 
 bool fadeStep(float& fadeTimer, const MainLoopIo& io) {
@@ -164,6 +177,15 @@ void startShow(const char* archive, StartupTimings* timings) {
     g_sharedBeatClock = new BeatClock(125.0f, 0);
     orbInitEffects();
     t.geometry = secondsSince(t0);
+
+    // A live show that starts late shows what a run from the start shows
+    // there: the frames before its start are advanced first, on the grid a
+    // headless run uses, and the clocks then go live.
+    const OrbOptions& engineOptions = orbGetOptions();
+    if (!engineOptions.headless && engineOptions.startMs > 0) {
+        advanceShowTo(FramePlan(FrameRate{60, 1}, engineOptions.startMs));
+        orbEndManualClock();
+    }
 
     t0 = std::chrono::steady_clock::now();
     orbInitTimer();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/command_line.h"
+#include "app/frame_plan.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------
@@ -46,9 +47,17 @@ void mainLoopPass(MainLoopState& state, const MainLoopIo& io);
 // by the frame time; true once it has fallen below 0.
 bool fadeStep(float& fadeTimer, const MainLoopIo& io);
 
-// The frame body both the live loop and the headless modes draw: advance the
-// timer, clear to the clear colour, run the scenes.
+// The frame body both the live loop and the headless modes draw: read the
+// clock once (orbUpdateTimer), advance the active scenes (orbAdvance), clear
+// to the clear colour, draw them (orbRun).
 void drawShowFrame();
+
+// The catch-up of a run that begins past 0 (headless from a later moment, a
+// live --start): the grid frames of `plan` before its first shown frame, each
+// only clocked and advanced, no GL. Afterwards every scene is where a run from
+// the start leaves it. Drives the manual clock. False if SIGINT or SIGTERM
+// stopped it.
+bool advanceShowTo(const FramePlan& plan);
 
 // ---------------------------------------------------------------------------
 // >>start-up and shut-down
@@ -68,7 +77,9 @@ struct StartupTimings {
 void applyLaunchSettings(const LaunchOptions& options);
 
 // Engine start with the current ShowSettings and everything the show needs
-// before its first frame. orbConfigure must have run.
+// before its first frame. orbConfigure must have run. A live show configured
+// to start past 0 catches up to its start here, on the 60 fps grid, before
+// the timer and the music start.
 void startShow(const char* archive, StartupTimings* timings = nullptr);
 
 // Releases what startShow made, in order; harmless when it never ran.

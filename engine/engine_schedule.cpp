@@ -1,6 +1,7 @@
 // The effect schedule and the engine clocks. Effects are kept in registration
 // order; the draw order (highest layer first, equal layers in registration
-// order) is fixed when an effect is registered, so orbRun only walks a list.
+// order) is fixed when an effect is registered, so orbAdvance and orbRun only
+// walk a list.
 // An effect is active while start <= music position <= end, both ends
 // included: the show's last frame at 227500 ms still has its letterbox.
 #include "engine/engine_state.h"
@@ -62,22 +63,38 @@ void orbInitEffects() {
     }
 }
 
-void orbRun() {
+namespace {
+
+// Calls step(effect, position) for each effect active at the music position,
+// in draw order. An effect whose init never ran is left out for good: its
+// fields would be unset.
+template <typename Step>
+void eachActiveEffect(Step step) {
     const int position = orbGetModulePosition();
     const unsigned long at = static_cast<unsigned long>(position);
-    const float time = static_cast<float>(position);
     for (EffectEntry* entry : engine().drawOrder) {
         const OrbEffectInfo& info = entry->info;
         if (at < info.start || at > info.end || entry->failed) continue;
         if (!entry->initialised) {
-            // Drawing an effect whose init never ran would read unset fields.
             orbMsg("Orbisane: effect \"%s\" scheduled without orbInitEffects, left out\n", entry->label.c_str());
             entry->failed = true;
             continue;
         }
-        info.effect->update(time);
-        info.effect->draw();
+        step(*info.effect, position);
     }
+}
+
+}  // namespace
+
+void orbAdvance() {
+    eachActiveEffect([](Base& effect, int position) {
+        effect.update(static_cast<float>(position));
+        effect.advance();
+    });
+}
+
+void orbRun() {
+    eachActiveEffect([](Base& effect, int) { effect.draw(); });
 }
 
 void orbClearEffects() { effectsClear(); }
@@ -127,4 +144,9 @@ void orbSetManualClock(int positionMs, float timeS, float deltaS) {
     e.manualPositionMs = positionMs < 0 ? 0 : positionMs;
     e.manualTime = timeS;
     e.manualDelta = deltaS;
+}
+
+void orbEndManualClock() {
+    EngineState& e = engine();
+    if (!e.options.headless) e.manualClock = false;
 }

@@ -48,8 +48,13 @@ int orbGetModulePosition();        // ms, the position the listener hears now
 void orbGetSpectrum(float* buffer, int count);
 void orbSetVolume(float volume);  // 0..1
 
-// Updates the time of, and draws, each effect whose window holds the music
-// position, highest layer number first.
+// A frame is orbUpdateTimer, orbAdvance, clear, orbRun.
+// Updates the time of, and advances, each effect whose window holds the music
+// position, in the order orbRun draws them. Makes no GL call: frames nobody
+// sees (a late start catching up) run this alone.
+void orbAdvance();
+// Draws each effect whose window holds the music position, highest layer
+// number first, from the state orbAdvance left for this frame.
 void orbRun();
 
 void orbPerspective2D(float w, float h);  // x 0..w, y 0..h, (0,0) bottom left
@@ -85,6 +90,9 @@ const OrbOptions& orbGetOptions();
 // Headless clock: the next frame shows music position `positionMs`, engine
 // time `timeS` and frame time `deltaS`. orbUpdateTimer does not move it.
 void orbSetManualClock(int positionMs, float timeS, float deltaS);
+// Hands a live show's clocks back to the timer and the music after a warm-up
+// that drove them by hand (a live start past 0). Headless runs keep theirs.
+void orbEndManualClock();
 
 // The whole song rendered offline (stereo interleaved float, 48000 Hz), the
 // same samples the live show plays. Valid after orbInitEx.

@@ -104,6 +104,13 @@ public:
         return true;
     }
     virtual void update(float t) { time = t; }
+    // Moves the effect on to this frame: everything the next frame builds on
+    // (accumulators, histories, beat clocks, envelope triggers, random picks)
+    // changes here and nowhere else. Makes no GL call, so a run that begins
+    // late catches up by advancing alone. Once per frame, after update.
+    virtual void advance() {}
+    // Draws the frame from what advance() left; changes nothing a later
+    // frame reads.
     virtual void draw() = 0;
     virtual void release() {}
 

@@ -21,6 +21,17 @@ CirclingStrandsEffect::CirclingStrandsEffect() { prepareArrays(); }
 CirclingStrandsEffect::CirclingStrandsEffect(const Texture& photo) : bundle(photo) { prepareArrays(); }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void CirclingStrandsEffect::advance() {
+    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    beat = bundle.beatClock.tick();
+    if (orbGetModulePosition() > 224000) beat = 1.0f;  // dashes stop pulsing at the very end
+    if (bundle.beatClock.isNewBeat()) bundle.pickHighlights(p);
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
@@ -36,15 +47,9 @@ void CirclingStrandsEffect::draw() {
 }
 
 void CirclingStrandsEffect::drawBody(float p, float fade) {
-    float beat = bundle.beatClock.tick();
-    if (orbGetModulePosition() > 224000) beat = 1.0f;  // dashes stop pulsing at the very end
-
     const Vector eye = Vector(0.0f, 0.0f, -11.0f) + Vector(std::cos(4.0f * p), std::sin(4.0f * p), 0.0f) * 6.0f;
     glLoadIdentity();
     gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-
-    if (bundle.beatClock.isNewBeat()) bundle.pickHighlights(p);
-
     glRotatef(10.0f * p + 31.0f, 0.4f, 0.7f, -1.0f);
 
     glEnable(GL_DEPTH_TEST);

@@ -16,6 +16,7 @@ public:
     CirclingStrandsEffect();  // colours from "texture_11_orig.jpg" (the engine's)
     explicit CirclingStrandsEffect(const VELMORA_ORBISANE::Texture& photo);
 
+    void advance() override;  // beat clock and picks
     void draw() override;
 
     // Segments a strand of `ringCount` rings shows at progress p: it sways
@@ -26,6 +27,8 @@ public:
     StrandBundle bundle;
 
 private:
+    float beat = 0.0f;  // this frame's dash strength (1 at a beat, held at 1 at the end)
+
     // Strands go to GL as vertex arrays. A dash's colour belongs to its
     // segment, and neighbouring segments share a ring, so each segment gets its
     // own copy of its two rings (8 vertices for the strands' 4-vertex rings).

@@ -95,16 +95,24 @@ bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
 }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void CurveTubesEffect::advance() {
+    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
+    beat = g_sharedBeatClock->tick();
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
 void CurveTubesEffect::draw() {
-    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
     const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
     float fade = 1.0f;
     if (p >= 0.0f && p <= 0.1f) fade = 10.0f * p;  // fades in, never out
     g_postProcessor.beginCapture(true);
-    drawBody(p, fade, g_sharedBeatClock->tick());
+    drawBody(p, fade, beat);
     g_postProcessor.glowComposite(3, 0.006f, 0.006f, 0.9f, -1.0f, 0.95f);
 }
 

@@ -17,6 +17,7 @@ public:
     explicit CurveTubesEffect(const VELMORA_ORBISANE::Texture& photo);
 
     bool init(unsigned long start, unsigned long end) override;
+    void advance() override;  // ticks the shared beat clock
     void draw() override;
 
     // Segments drawn of each tube at progress p and beat value b (the last,
@@ -29,6 +30,8 @@ public:
     std::vector<SweepMesh> tubes;
 
 private:
+    float beat = 0.0f;  // this frame's beat phase of the shared clock, from advance()
+
     void drawBody(float p, float fade, float beat);
     void drawHelix(float fade);
     void drawRings(float p, float fade);

@@ -28,12 +28,22 @@ WaterfallShape EdgeWaterfallEffect::fieldShape() {
 }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void EdgeWaterfallEffect::advance() {
+    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    beat = beatClock->tick();
+    waterfall.advance(g_edgeWaterfallClock, p, orbGetSpectrum);
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
 void EdgeWaterfallEffect::draw() {
     const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
-    const float v = beatClock->tick();
+    const float v = beat;
 
     g_postProcessor.beginCapture(true);
     drawField(p, 1.0f);
@@ -50,8 +60,6 @@ void EdgeWaterfallEffect::draw() {
 }
 
 void EdgeWaterfallEffect::drawField(float p, float strength) {
-    waterfall.advance(g_edgeWaterfallClock, p, orbGetSpectrum);
-
     // The camera rolls from 1 radian through upright (p = 2/3) to -0.5 radian.
     Matrix roll;
     roll.makeRotation(0.0f, 0.0f, 1.0f - 1.5f * p);

@@ -13,9 +13,10 @@
 class EdgeWaterfallEffect : public VELMORA_ORBISANE::Base {
 public:
     EdgeWaterfallEffect();
+    void advance() override;  // beat clock and the field's history steps
     void draw() override;
 
-    // The field with its history steps, camera, exit move and line state.
+    // The field's camera, exit move, line state and lines.
     void drawField(float p, float strength);
     const WaterfallField& field() const { return waterfall; }
 
@@ -32,6 +33,7 @@ private:
     int columnCount;
     WaterfallField waterfall;
     std::unique_ptr<BeatClock> beatClock;  // created last
+    float beat = 0.0f;  // this frame's beat phase (1 at a beat), from advance()
 };
 
 // This scene's own progress accumulators, separate from the opening scene's.

@@ -21,6 +21,20 @@ FlashingStrandsEffect::FlashingStrandsEffect() { prepareArrays(); }
 FlashingStrandsEffect::FlashingStrandsEffect(const Texture& photo) : bundle(photo) { prepareArrays(); }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void FlashingStrandsEffect::advance() {
+    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    beat = bundle.beatClock.tick();
+    if (bundle.beatClock.isNewBeat()) {
+        bundle.pickHighlights(p);
+        beatCount = beatCount + 1;
+        barPosition = (random01() - 0.5f) * 0.18f + 0.34f;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
@@ -35,12 +49,6 @@ void FlashingStrandsEffect::draw() {
 }
 
 void FlashingStrandsEffect::drawBody(float p, float fade) {
-    const float beat = bundle.beatClock.tick();
-    if (bundle.beatClock.isNewBeat()) {
-        bundle.pickHighlights(p);
-        beatCount = beatCount + 1;
-        barPosition = (random01() - 0.5f) * 0.18f + 0.34f;
-    }
     if (beatCount % 2 == 1) drawBars(fade);
 
     // The cluster recedes over the scene and jumps back on each beat.

@@ -15,6 +15,7 @@ public:
     FlashingStrandsEffect();  // colours from "texture_11_orig.jpg" (the engine's)
     explicit FlashingStrandsEffect(const VELMORA_ORBISANE::Texture& photo);
 
+    void advance() override;  // beat clock, picks, beat count, bar position
     void draw() override;
 
     StrandBundle bundle;
@@ -24,6 +25,8 @@ public:
     float barPosition = 0.34f;  // lower bar's height in the unit square
 
 private:
+    float beat = 0.0f;  // this frame's beat phase (1 at a beat), from advance()
+
     // Strands go to GL as vertex arrays; all share one layout, so one corner list.
     std::vector<uint32_t> strandCorners;  // see sweepCornerIndices
     std::vector<float> vertexColours;     // RGBA per vertex of one strand, rewritten per strand

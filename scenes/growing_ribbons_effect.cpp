@@ -64,6 +64,12 @@ GrowingRibbonsEffect::GrowingRibbonsEffect()
 }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void GrowingRibbonsEffect::advance() { beat = beatClock.tick(); }
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
@@ -116,8 +122,11 @@ void GrowingRibbonsEffect::drawRibbonGroup(float p) {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
+    // The edge lines are smoothed with the hint the waterfalls set before
+    // (nicest); set here so that a run that begins in this scene agrees.
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
 
-    const float b = beatClock.tick();
+    const float b = beat;
     // The light turns with progress and is the same for every ribbon.
     Matrix turn;
     turn.makeRotation(2.0f * p, 4.0f * p, 0.2f * p);

@@ -24,6 +24,7 @@ struct Ribbon {
 class GrowingRibbonsEffect : public VELMORA_ORBISANE::Base {
 public:
     GrowingRibbonsEffect();
+    void advance() override;  // the beat clock
     void draw() override;
 
     int getRibbonCount() const { return ribbonCount; }
@@ -41,6 +42,7 @@ private:
     void drawRibbonGroup(float p);
 
     BeatClock beatClock;
+    float beat = 0.0f;  // this frame's beat phase (1 at a beat), from advance()
     int ribbonCount;
     std::vector<Ribbon> ribbons;
 };

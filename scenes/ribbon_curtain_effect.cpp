@@ -56,6 +56,25 @@ bool RibbonCurtainEffect::init(unsigned long s, unsigned long e) {
 }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void RibbonCurtainEffect::advance() {
+    const float span = end > start ? float(end - start) : 1.0f;
+    const float p = (time - float(start)) / span;
+    const float a = strength(p);
+
+    feedHits(orbGetModulePosition(), a);
+    // Levels keep falling below 0; a spent column draws as black.
+    const float fall = orbGetDeltaTime() * 0.31f;
+    for (int i = 0; i < kDrawnLevels; ++i) {
+        shownLevels[i] = levels[i];
+        levels[i] -= fall;
+    }
+    advancePhase(p, spectrum->sample());
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
@@ -64,7 +83,6 @@ void RibbonCurtainEffect::draw() {
     const float p = (time - float(start)) / span;
     const float a = strength(p);
 
-    feedHits(orbGetModulePosition(), a);
     drawColumns();
 
     g_postProcessor.beginCapture(true);
@@ -79,15 +97,13 @@ void RibbonCurtainEffect::drawColumns() {
     glDisable(GL_DEPTH_TEST);
     orbPerspective2D(800, 600);
     glLoadIdentity();
-    const float fall = orbGetDeltaTime() * 0.31f;
     glBegin(GL_QUADS);
     // Slot i lights place i mod 4, so successive hits walk left to right.
     for (int i = 0; i < kDrawnLevels; ++i) {
         const float x = columnLeft[i % kColumns];
-        const float L = levels[i];
-        // Levels keep falling below 0. A spent column's colour and alpha clamp
-        // to 0, so its quads would add exactly nothing: skip their fill.
-        levels[i] -= fall;
+        const float L = shownLevels[i];
+        // A spent column's colour and alpha clamp to 0, so its quads would add
+        // exactly nothing: skip their fill.
         if (L <= 0.0f) continue;
         const int odd = i % 2;
         const float r = (2 - odd) * 0.5f * L, g = 0.13f * L, b = (odd + 1) * 0.5f * L;
@@ -120,7 +136,6 @@ void RibbonCurtainEffect::drawColumns() {
 }
 
 void RibbonCurtainEffect::drawRibbons(float p, float a) {
-    advancePhase(p, spectrum->sample());
     const float ph = g_ribbonCurtainState.phase;
 
     glLoadIdentity();

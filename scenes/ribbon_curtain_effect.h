@@ -31,6 +31,8 @@ public:
     RibbonCurtainEffect& operator=(const RibbonCurtainEffect&) = delete;
 
     bool init(unsigned long s, unsigned long e) override;
+    // Hits into the column levels, the levels' fall, the sway phase steps.
+    void advance() override;
     void draw() override;
 
     // Fade of the whole scene over its progress p: in over the first tenth,
@@ -56,5 +58,8 @@ private:
     EnvelopeTrack hitTrack;
     int cursorIndex = 0;  // the column level the current hit feeds
     float levels[kLevelCount] = {};
+    // The shown slots' levels as this frame draws them: advance() lowers the
+    // levels for the next frame once it has taken them.
+    float shownLevels[kLevelCount] = {};
     float columnLeft[kColumns] = {};  // left x of each column place, 800 x 600 frame
 };

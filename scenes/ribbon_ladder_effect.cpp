@@ -47,6 +47,19 @@ RibbonLadderEffect::~RibbonLadderEffect() = default;
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void RibbonLadderEffect::advance() {
+    const float span = end > start ? float(end - start) : 1.0f;
+    const float p = (time - float(start)) / span;
+    level = loudness->sample();
+    advancePhase(0.5f * p, level);
+    beat = beatClock->tick();
+    if (beatClock->isNewBeat()) g_ribbonLadderState.beatCount += 1;
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
@@ -110,12 +123,8 @@ void RibbonLadderEffect::drawRings(float p, float e, float amount) {
 }
 
 void RibbonLadderEffect::drawLadder(float t, float e) {
-    RibbonLadderState& s = g_ribbonLadderState;
-    const float level = loudness->sample();
-    advancePhase(t, level);
-
-    const float v = beatClock->tick();
-    if (beatClock->isNewBeat()) s.beatCount += 1;
+    const RibbonLadderState& s = g_ribbonLadderState;
+    const float v = beat;
 
     // The exit swing only begins at t = 0.496, so inside this scene's window
     // (t <= 0.5) the camera hardly moves.
@@ -150,6 +159,11 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
 
     glDisable(GL_BLEND);
     glEnable(GL_LINE_SMOOTH);
+    // The edge lines are as wide, and smoothed with the hint, that the growing
+    // ribbons left (4 px, nicest); set here so that a run that begins in this
+    // scene draws them the same.
+    glLineWidth(4.0f);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     const float h = 0.01f * level + 0.06f;
     const float q = 5.0f * t;
     const float a = 11.0f * s.phase;

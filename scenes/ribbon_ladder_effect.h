@@ -29,6 +29,7 @@ public:
     RibbonLadderEffect(const RibbonLadderEffect&) = delete;
     RibbonLadderEffect& operator=(const RibbonLadderEffect&) = delete;
 
+    void advance() override;  // loudness, phase steps, beat clock and count
     void draw() override;
 
     // Fade of the whole scene over its progress p: in over the first tenth,
@@ -46,6 +47,8 @@ private:
     // first, then the clock.
     std::unique_ptr<BeatClock> beatClock;          // 120 BPM, offset 0
     std::unique_ptr<SpectrumHistory> loudness;     // length 1: the current energy
+    float level = 0.0f;  // this frame's loudness, from advance()
+    float beat = 0.0f;   // this frame's beat phase (1 at a beat), from advance()
     // Unit directions of the ring strips (x = cos, y = 4/3 sin), built once.
     VELMORA_ORBISANE::Vector ringDirection[100];
     VELMORA_ORBISANE::Vector edgePoints[30];       // one ribbon's points, for its edge line

@@ -25,6 +25,15 @@ WaterfallShape SpectrumWaterfallEffect::fieldShape() {
 }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void SpectrumWaterfallEffect::advance() {
+    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    waterfall.advance(g_spectrumWaterfallClock, p, orbGetSpectrum);
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
@@ -47,8 +56,6 @@ void SpectrumWaterfallEffect::draw() {
 }
 
 void SpectrumWaterfallEffect::drawField(float p, float fade) {
-    waterfall.advance(g_spectrumWaterfallClock, p, orbGetSpectrum);
-
     // The camera rises, closes in and circles the field as the scene goes on.
     const float s = 1.0f - 0.2f * p;
     const Vector eye = Vector(-0.7f * p, 1.0f + 1.5f * p, -6.0f) * s;
@@ -56,7 +63,10 @@ void SpectrumWaterfallEffect::drawField(float p, float fade) {
     gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     glRotatef(60.0f * p + 14.0f, 0.0f, 1.0f, 0.0f);
 
-    // The depth test stays as the last composite left it (on).
+    // The lines overlap without a depth test: the previous frame's picture
+    // step always left it off. Switched off here too, so that a first frame
+    // drawn without the frames before it (a late start) looks the same.
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);

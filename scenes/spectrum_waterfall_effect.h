@@ -9,10 +9,11 @@
 class SpectrumWaterfallEffect : public VELMORA_ORBISANE::Base {
 public:
     SpectrumWaterfallEffect();
+    void advance() override;  // the field's history steps
     void draw() override;
 
-    // The field with its history steps, camera and line state; draw() wraps it
-    // in the capture and the glow. Public so tests can drive the history.
+    // The field's camera, line state and lines; draw() wraps it in the
+    // capture and the glow.
     void drawField(float p, float fade);
     const WaterfallField& field() const { return waterfall; }
 

@@ -124,11 +124,21 @@ bool TubeBundleEffect::init(unsigned long s, unsigned long e) {
 }
 
 // ---------------------------------------------------------------------------
+// >>advance
+// ---------------------------------------------------------------------------
+
+void TubeBundleEffect::advance() {
+    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
+    beat = g_sharedBeatClock->tick();
+    accentLevel = accents.level(orbGetModulePosition());
+    if (accents.isNewTrigger()) accentCount = accentCount + 1;
+}
+
+// ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
 void TubeBundleEffect::draw() {
-    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
     const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
     drawScene(p, 1.0f);
 }
@@ -151,9 +161,7 @@ void TubeBundleEffect::drawScene(float p, float v) {
     glRotatef(75.0f * roll * roll, -0.4f, -0.2f, -0.4f);
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 1.0, 0.0, 0.0);
 
-    const float beat = g_sharedBeatClock->tick();
-    const float accent = accents.level(orbGetModulePosition()) * v;
-    if (accents.isNewTrigger()) accentCount = accentCount + 1;
+    const float accent = accentLevel * v;
 
     glColor3f(v * (0.24f + 0.25f * (1.0f - beat * beat)), v * 0.14f, v * (0.14f + 0.35f * beat));
     glEnable(GL_DEPTH_TEST);

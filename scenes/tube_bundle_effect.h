@@ -18,6 +18,7 @@ public:
     explicit TubeBundleEffect(const VELMORA_ORBISANE::Texture& photo);
 
     bool init(unsigned long start, unsigned long end) override;
+    void advance() override;  // shared beat clock, accent level and count
     void draw() override;
 
     // Segments drawn of a tube of `ringCount` rings at progress p; the last,
@@ -35,6 +36,9 @@ public:
     std::vector<VELMORA_ORBISANE::Vector> ring;  // radius 10 in the plane z = 0
 
 private:
+    float beat = 0.0f;         // this frame's beat phase of the shared clock
+    float accentLevel = 0.0f;  // this frame's summed accent envelopes
+
     // Tubes go to GL as vertex arrays: each vertex's colour depends only on its
     // normal, so it is worked out once per vertex instead of once per corner.
     std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices

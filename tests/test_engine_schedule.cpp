@@ -1,5 +1,5 @@
-// The effect schedule: which effects orbRun draws at a position, in what order,
-// with what time, and who owns them.
+// The effect schedule: which effects orbAdvance advances and orbRun draws at a
+// position, in what order, with what time, and who owns them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +21,7 @@ public:
         Base::init(s, e);
         return initResult;
     }
+    void advance() override { g_drawn.push_back("advance " + name + "@" + std::to_string(static_cast<int>(time))); }
     void draw() override { g_drawn.push_back(name + "@" + std::to_string(static_cast<int>(time))); }
 
     std::string name;
@@ -28,9 +29,12 @@ public:
     int inits = 0;
 };
 
+// What one frame draws at the position (its advance steps left out).
 std::vector<std::string> drawnAt(int position) {
     g_drawn.clear();
     orbSetManualClock(position, 0.0f, 0.0f);
+    orbAdvance();
+    g_drawn.clear();
     orbRun();
     return g_drawn;
 }
@@ -69,6 +73,29 @@ TEST_F(Schedule, HighestLayerFirstEqualLayersInRegistrationOrder) {
     ASSERT_EQ(orbGetEffectCount(), 5);
     EXPECT_STREQ(orbGetEffectInfo(1).label, "b") << "the info stays in registration order";
     EXPECT_EQ(orbGetEffectInfo(2).layer, 1000);
+}
+
+TEST_F(Schedule, AFrameAdvancesEveryActiveEffectInDrawOrderBeforeDrawingAny) {
+    orbAddEffect(0, 1000, 10, "a", new FakeEffect("a10"));
+    orbAddEffect(0, 1000, 1000, "c", new FakeEffect("c1000"));
+    orbAddEffect(600, 1000, 50, "late", new FakeEffect("late"));
+    orbInitEffects();
+    g_drawn.clear();
+    orbSetManualClock(500, 0.0f, 0.0f);
+    orbAdvance();
+    orbRun();
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"advance c1000@500", "advance a10@500", "c1000@500", "a10@500"}));
+
+    // Advancing alone (a late start catching up) draws nothing, and the time
+    // drawn with is the one the last advance set.
+    g_drawn.clear();
+    orbSetManualClock(700, 0.0f, 0.0f);
+    orbAdvance();
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"advance c1000@700", "advance late@700", "advance a10@700"}));
+    g_drawn.clear();
+    orbSetManualClock(800, 0.0f, 0.0f);
+    orbRun();
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"c1000@700", "late@700", "a10@700"}));
 }
 
 TEST_F(Schedule, WindowsIncludeBothEnds) {

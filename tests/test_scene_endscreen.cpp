@@ -53,6 +53,7 @@ protected:
     std::vector<uint8_t> drawAt(int position) {
         orbSetManualClock(position, (position - 208000) / 1000.0f, 1.0f / 60.0f);
         scene.update(float(position));
+        scene.advance();
         glClearColor(kGrey, kGrey, kGrey, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.draw();

@@ -29,6 +29,7 @@ inline void startEngine(int width, int height, int aspect = 0) {
 inline Pixels drawFrame(int positionMs, float timeS, float clear = 0.0f) {
     orbSetManualClock(positionMs, timeS, 1.0f / 60.0f);
     orbUpdateTimer();
+    orbAdvance();
     glClearColor(clear, clear, clear, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     orbRun();

@@ -44,6 +44,7 @@ protected:
         orbPerspective3D();
         glLoadIdentity();
         scene.update(static_cast<float>(positionMs));
+        scene.advance();
         scene.draw();
     }
 

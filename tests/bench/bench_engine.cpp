@@ -116,6 +116,7 @@ void BM_RunSchedule(benchmark::State& state) {
     for (auto _ : state) {
         orbSetManualClock(position, 0.0f, 0.0f);
         position = (position + 16) % 227500;
+        orbAdvance();
         orbRun();
     }
     orbClearEffects();

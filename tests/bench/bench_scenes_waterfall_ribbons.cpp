@@ -65,6 +65,7 @@ void runScene(benchmark::State& state, unsigned long start, unsigned long end, b
         const int position = static_cast<int>(start + (frame * 1000 / 60) % (end - start));
         orbSetManualClock(position, static_cast<float>(frame) / 60.0f, 1.0f / 60.0f);
         scene->update(static_cast<float>(position));
+        scene->advance();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene->draw();
         glFinish();

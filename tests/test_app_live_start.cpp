@@ -1,0 +1,85 @@
+// A live show started late (--start MS) catches up on the 60 fps grid before
+// its music starts, so its first frame at MS is the headless screenshot of MS.
+// The live start-up runs for real on SDL's offscreen driver; only the clock of
+// that first frame is set by hand, to the one the screenshot uses.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/frame_plan.h"
+#include "app/png_image.h"
+#include "app/show_main.h"
+#include "app/show_settings.h"
+#include "engine/orbisane.h"
+#include "test_app_support.h"
+
+namespace {
+
+constexpr int kW = 96, kH = 72;
+
+// The window's pixels, top row first (as a PNG stores them).
+std::vector<uint8_t> windowTopDown() {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kW) * kH * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<uint8_t> flipped(rgb.size());
+    const size_t row = static_cast<size_t>(kW) * 3;
+    for (int y = 0; y < kH; ++y) std::copy_n(&rgb[row * (kH - 1 - y)], row, &flipped[row * y]);
+    return flipped;
+}
+
+}  // namespace
+
+TEST(LiveStart, FirstFrameAtTheStartIsTheScreenshotOfThatMoment) {
+    // 200 s: the hit columns and the curtain's sway phase only come out right
+    // when every frame since the scene began has been advanced.
+    const int startMs = 200000;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    LaunchOptions launch;
+    launch.noDialog = true;
+    launch.width = kW;
+    launch.height = kH;
+    launch.windowed = true;
+    launch.mute = true;
+    launch.startMs = startMs;
+    OrbOptions engineOptions;  // live, not headless
+    engineOptions.startMs = startMs;
+    orbConfigure(engineOptions);
+    ShowSettings settings;
+    applyLaunchSettings(launch);
+    startShow(LUMIVARRE_TEST_DATA);
+    // The catch-up's last frame was 199983 ms; the live clock starts at 200000.
+    EXPECT_GE(orbGetModulePosition(), startMs) << "the clocks are live again after the catch-up";
+
+    const FramePlan plan(FrameRate{60, 1}, startMs);
+    orbSetManualClock(plan.positionOf(0), static_cast<float>(plan.timeOf(0)), static_cast<float>(plan.deltaOf(0)));
+    drawShowFrame();
+    const std::vector<uint8_t> live = windowTopDown();
+    shutDownShow();
+    orbConfigure(OrbOptions{});
+
+    const std::string dir = testsupport::scratchDir("live_start");
+    const testsupport::ProgramResult shot =
+        testsupport::runProgram({"--data", LUMIVARRE_TEST_DATA, "--resolution", "96x72", "--fps", "60", "--screenshot",
+                                 std::to_string(startMs), "--output", dir + "/shot.png"},
+                                dir);
+    ASSERT_EQ(shot.exitCode, 0) << shot.err;
+    int w = 0, h = 0;
+    std::vector<uint8_t> expected;
+    std::string error;
+    ASSERT_TRUE(readPngRgb(dir + "/shot.png", w, h, expected, error)) << error;
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    int lit = 0;
+    for (uint8_t c : expected) lit += c > 16;
+    EXPECT_GT(lit, 100) << "the moment should show something";
+    EXPECT_TRUE(live == expected) << "the live start's first frame differs from the screenshot";
+}
