@@ -161,7 +161,7 @@ void startShow(const char* archive, StartupTimings* timings) {
 
     t0 = std::chrono::steady_clock::now();
     registerTimeline();
-    g_sharedBeatClock = new BeatClock(125.0f, 0);
+    g_sharedBeatClock = std::make_unique<BeatClock>(125.0f, 0);
     orbInitEffects();
     t.geometry = secondsSince(t0);
 
@@ -174,8 +174,7 @@ void startShow(const char* archive, StartupTimings* timings) {
 void shutDownShow() {
     g_renderTargets.release();
     g_shaderHolder.deinit();
-    delete g_sharedBeatClock;
-    g_sharedBeatClock = nullptr;
+    g_sharedBeatClock.reset();
     orbSetGamma(0);
     orbShutDown();
 }
