@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 
-#include "app/png_image.h"
 #include "app/progress_bar.h"
 #include "app/show_settings.h"
 #include "app/video_writer.h"
@@ -49,8 +48,8 @@ void HeadlessShow::drawFrame(int positionMs, double timeS, double deltaS, bool v
     if (!visible) glDisable(GL_RASTERIZER_DISCARD);
 }
 
-bool HeadlessShow::warmUp(const FramePlan& plan) {
-    for (int64_t j = 0; j < plan.warmupFrames; ++j) {
+bool HeadlessShow::warmUp(const FramePlan& plan, int64_t firstFrame) {
+    for (int64_t j = firstFrame; j < plan.warmupFrames; ++j) {
         if (platformInterrupted()) return false;
         drawFrame(static_cast<int>(plan.rate.frameOffsetMs(j)), plan.rate.frameTime(j), plan.rate.frameTime(1), false);
     }
@@ -92,47 +91,6 @@ namespace {
 void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %s\n", message.c_str()); }
 
 }  // namespace
-
-int runScreenshot(const LaunchOptions& options, const std::string& archive) {
-    // A screenshot is almost all warm-up: thousands of frames whose pixels are
-    // discarded. llvmpipe's rasteriser threads only add hand-offs there, and
-    // they do not change a pixel of the one frame drawn, so render on this
-    // thread (unless the user chose otherwise).
-    ::setenv("LP_NUM_THREADS", "0", 0);
-    const std::string refusal = checkWritableFile(options.outputPath, "--output");
-    if (!refusal.empty()) {
-        printError(refusal);
-        return 1;
-    }
-    HeadlessShow show;
-    int exitCode = 0;
-    try {
-        show.start(options, archive);
-        const FramePlan plan(options.fps, options.screenshotMs);
-        if (!show.warmUp(plan)) {
-            printError("interrupted; no screenshot written");
-            exitCode = kExitInterrupted;
-        } else {
-            show.drawFrame(plan.positionOf(0), plan.timeOf(0), plan.deltaOf(0), true);
-            std::vector<uint8_t> rgb;
-            show.readFrame(rgb);
-            show.present();
-            std::string error;
-            if (!writePngRgb(options.outputPath, show.width(), show.height(), rgb.data(), error)) {
-                printError(error);
-                exitCode = 1;
-            }
-        }
-    } catch (const char* text) {
-        orbMsg("Exception: %s\n", text);
-        exitCode = 1;
-    } catch (const std::exception& e) {
-        orbMsg("Exception: %s\n", e.what());
-        exitCode = 1;
-    }
-    show.stop();
-    return exitCode;
-}
 
 int runRender(const LaunchOptions& options, const std::string& archive) {
     const OutputSpec spec =

@@ -19,8 +19,9 @@ public:
     // Draws the frame at the given clock. An invisible frame runs every
     // scene's logic with rasterisation discarded (cheap warm-up).
     void drawFrame(int positionMs, double timeS, double deltaS, bool visible);
-    // Runs the warm-up frames of `plan`; false if interrupted (SIGINT/SIGTERM).
-    bool warmUp(const FramePlan& plan);
+    // Runs the warm-up frames of `plan` from grid frame `firstFrame` on (the
+    // frames before it already ran); false if interrupted (SIGINT/SIGTERM).
+    bool warmUp(const FramePlan& plan, int64_t firstFrame = 0);
     // The frame just drawn as RGB bytes, top row first (GL's rows start at the bottom).
     void readFrame(std::vector<uint8_t>& rgb);
     // Shows the drawn frame (the same swap the live loop does).
@@ -40,5 +41,4 @@ private:
 // Exit code of a headless run that SIGINT or SIGTERM stopped.
 constexpr int kExitInterrupted = 130;
 
-int runScreenshot(const LaunchOptions& options, const std::string& archive);
 int runRender(const LaunchOptions& options, const std::string& archive);
