@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -45,8 +46,7 @@ bool parseResolution(const std::string& text, int& w, int& h, std::string& error
         error = "--resolution: '" + text + "' is not WIDTHxHEIGHT (for example 1280x720)";
         return false;
     }
-    // GL framebuffers of this size are the practical limit on any driver we meet.
-    constexpr long long kMaxSide = 16384;
+    constexpr long long kMaxSide = kMaxPictureSide;
     if (a < 1 || b < 1 || a > kMaxSide || b > kMaxSide) {
         error = "--resolution: " + text + " is outside 1x1..16384x16384";
         return false;
@@ -66,6 +66,33 @@ bool parseAspect(const std::string& text, int& aspect, std::string& error) {
     }
     error = "--aspect: '" + text + "' is not one of 4:3, 16:10, 16:9";
     return false;
+}
+
+// "8000,1250,13500": moments in ms within the show, each once, sorted.
+bool parseMoments(const std::string& text, std::vector<int>& moments, std::string& error) {
+    moments.clear();
+    size_t at = 0;
+    while (true) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (item.empty()) {
+            error = "--screenshot: '" + text + "' has an empty moment (write MS or MS,MS,...)";
+            return false;
+        }
+        int ms = 0;
+        if (!intOption("--screenshot", item, 0, kShowEndMs, ms, error)) return false;
+        moments.push_back(ms);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    std::sort(moments.begin(), moments.end());
+    const auto twice = std::adjacent_find(moments.begin(), moments.end());
+    if (twice != moments.end()) {
+        // Both would be written to the same file name.
+        error = "--screenshot: " + std::to_string(*twice) + " is given twice";
+        return false;
+    }
+    return true;
 }
 
 bool endsWithNoCase(const std::string& s, const std::string& suffix) {
@@ -141,6 +168,17 @@ int nearestAspectRatio(int width, int height) {
     return best;
 }
 
+SheetLayout sheetLayout(int fromMs, int toMs, int everyMs, int columns, int tileWidth, int tileHeight) {
+    SheetLayout l;
+    if (everyMs <= 0 || columns <= 0 || toMs <= fromMs) return l;
+    l.tiles = (toMs - fromMs + everyMs - 1) / everyMs;
+    l.columns = std::min(columns, l.tiles);
+    l.rows = (l.tiles + l.columns - 1) / l.columns;
+    l.width = static_cast<int64_t>(l.columns) * tileWidth + static_cast<int64_t>(l.columns - 1) * kSheetGap;
+    l.height = static_cast<int64_t>(l.rows) * tileHeight + static_cast<int64_t>(l.rows - 1) * kSheetGap;
+    return l;
+}
+
 std::string defaultDataPath(const std::string& programDir) {
     struct stat st;
     if (!programDir.empty()) {
@@ -192,18 +230,30 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         ->type_name("FILE")->group("Data");
 
     const std::string headless = "Headless (no display needed)";
-    auto* optShot = app.add_option("--screenshot", screenshot, "Write the frame at music position MS to --output")
-                        ->type_name("MS")->group(headless);
-    auto* optOutput = app.add_option("--output", o.outputPath, "PNG file for --screenshot")->type_name("FILE.png")->group(headless);
+    auto* optShot = app.add_option("--screenshot", screenshot,
+                                   "Write the frame at music position MS to --output; several moments "
+                                   "(MS,MS,...) go into the folder --output as <MS in six digits>.png, from one run")
+                        ->type_name("MS[,MS...]")->group(headless);
+    auto* optOutput = app.add_option("--output", o.outputPath, "PNG file for --screenshot (a folder for several moments)")
+                          ->type_name("FILE.png|DIR")->group(headless);
+    std::string every = "10000", columns = "4";
+    auto* optSheet = app.add_option("--contact-sheet", o.contactSheetPath,
+                                    "One PNG of the show (or --from/--to) as a grid of frames every --every ms, "
+                                    "each tile --resolution in size (default 320x180 here) and labelled m:ss")
+                         ->type_name("FILE.png")->group(headless);
+    auto* optEvery = app.add_option("--every", every, "Milliseconds between contact-sheet tiles")
+                         ->default_str("10000")->type_name("MS")->group(headless);
+    auto* optColumns = app.add_option("--columns", columns, "Tiles in a row of the contact sheet")
+                           ->default_str("4")->type_name("N")->group(headless);
     auto* optRender = app.add_option("--render", o.renderPath,
                                      "Render to OUT: .mp4 .mkv .mov .webm make a video with sound, "
                                      "anything else a folder of PNG frames and audio.wav")
                           ->type_name("OUT")->group(headless);
     auto* optFps = app.add_option("--fps", fps, "Frames per second of show time: 30, 60, 60000/1001, ...")
                        ->default_str("60")->type_name("F")->group(headless);
-    auto* optFrom = app.add_option("--from", from, "First music position in ms (render, bench)")
+    auto* optFrom = app.add_option("--from", from, "First music position in ms (render, contact sheet, bench)")
                         ->default_str("0")->type_name("MS")->group(headless);
-    auto* optTo = app.add_option("--to", to, "End music position in ms, not included (render, bench)")
+    auto* optTo = app.add_option("--to", to, "End music position in ms, not included (render, contact sheet, bench)")
                       ->default_str(std::to_string(kShowEndMs))->type_name("MS")->group(headless);
     auto* optProgress = app.add_flag("--progress", o.progress, "Progress bar even when stderr is not a terminal")
                             ->group(headless);
@@ -238,9 +288,10 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     std::string error;
 
     // Which mode: at most one of the headless ones.
-    int modes = (optShot->count() > 0) + (optRender->count() > 0) + (bench ? 1 : 0);
-    if (modes > 1) return fail("--screenshot, --render and --bench cannot be combined");
+    int modes = (optShot->count() > 0) + (optSheet->count() > 0) + (optRender->count() > 0) + (bench ? 1 : 0);
+    if (modes > 1) return fail("--screenshot, --contact-sheet, --render and --bench cannot be combined");
     if (optShot->count()) o.mode = RunMode::Screenshot;
+    if (optSheet->count()) o.mode = RunMode::ContactSheet;
     if (optRender->count()) o.mode = RunMode::Render;
     if (bench) o.mode = RunMode::Bench;
     (void)optBench;
@@ -252,12 +303,17 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         const char* with;
     };
     const bool show = o.mode == RunMode::Show;
+    const bool sheet = o.mode == RunMode::ContactSheet;
     const Needs needs[] = {
         {optOutput, o.mode == RunMode::Screenshot, "--screenshot"},
-        {optFps, o.mode == RunMode::Screenshot || o.mode == RunMode::Render, "--screenshot or --render"},
-        {optFrom, o.mode == RunMode::Render || o.mode == RunMode::Bench, "--render or --bench"},
-        {optTo, o.mode == RunMode::Render || o.mode == RunMode::Bench, "--render or --bench"},
-        {optProgress, o.mode == RunMode::Render, "--render"},
+        {optFps, o.mode == RunMode::Screenshot || sheet || o.mode == RunMode::Render,
+         "--screenshot, --contact-sheet or --render"},
+        {optFrom, o.mode == RunMode::Render || sheet || o.mode == RunMode::Bench,
+         "--render, --contact-sheet or --bench"},
+        {optTo, o.mode == RunMode::Render || sheet || o.mode == RunMode::Bench, "--render, --contact-sheet or --bench"},
+        {optEvery, sheet, "--contact-sheet"},
+        {optColumns, sheet, "--contact-sheet"},
+        {optProgress, o.mode == RunMode::Render || sheet, "--render or --contact-sheet"},
         {optJson, o.mode == RunMode::Bench, "--bench"},
         {optStart, show, "live playback (not with --screenshot, --render or --bench)"},
         {optVsync, show, "live playback (not with --screenshot, --render or --bench)"},
@@ -276,6 +332,9 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     }
     (void)noDialog;  // harmless in the headless modes, which never show the dialog
 
+    // Tiles are small unless asked otherwise: a sheet of the whole show at
+    // the window's size would be enormous.
+    if (sheet && !optResolution->count()) resolution = "320x180";
     if (!parseResolution(resolution, o.width, o.height, error)) return fail(error);
     o.aspectRatio = nearestAspectRatio(o.width, o.height);
     if (optAspect->count() && !parseAspect(aspect, o.aspectRatio, error)) return fail(error);
@@ -295,9 +354,26 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     if (o.fromMs >= o.toMs) return fail("--from " + from + " must lie before --to " + to);
 
     if (o.mode == RunMode::Screenshot) {
-        if (!intOption("--screenshot", screenshot, 0, kShowEndMs, o.screenshotMs, error)) return fail(error);
+        if (!parseMoments(screenshot, o.screenshotMoments, error)) return fail(error);
         if (o.outputPath.empty()) return fail("--screenshot needs --output FILE.png");
-        if (!endsWithNoCase(o.outputPath, ".png")) return fail("--output: '" + o.outputPath + "' must end in .png");
+        if (o.screenshotMoments.size() == 1 && !endsWithNoCase(o.outputPath, ".png"))
+            return fail("--output: '" + o.outputPath + "' must end in .png");
+        if (o.screenshotMoments.size() > 1 && endsWithNoCase(o.outputPath, ".png"))
+            return fail("--output: '" + o.outputPath + "' must be a folder for several moments (the pictures are "
+                        "named by their moment, 008000.png)");
+    }
+    if (sheet) {
+        if (o.contactSheetPath.empty() || !endsWithNoCase(o.contactSheetPath, ".png"))
+            return fail("--contact-sheet: '" + o.contactSheetPath + "' must end in .png");
+        if (!intOption("--every", every, 1, kShowEndMs, o.everyMs, error)) return fail(error);
+        if (!intOption("--columns", columns, 1, 1000, o.columns, error)) return fail(error);
+        const SheetLayout l = sheetLayout(o.fromMs, o.toMs, o.everyMs, o.columns, o.width, o.height);
+        if (l.width > kMaxPictureSide || l.height > kMaxPictureSide) {
+            return fail("--contact-sheet: " + std::to_string(l.tiles) + " tiles of " + resolution + " make a " +
+                        std::to_string(l.width) + "x" + std::to_string(l.height) + " picture, larger than " +
+                        std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) +
+                        " (choose a smaller --resolution, other --columns or a larger --every)");
+        }
     }
     if (o.mode == RunMode::Render && o.renderPath.empty()) return fail("--render: the output path is empty");
     if (optData->count() && o.dataPath.empty()) return fail("--data: the path is empty");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A frame rate as an exact fraction ("60", "60000/1001", "29.97").
 struct FrameRate {
@@ -27,12 +28,29 @@ bool parseFrameRate(const std::string& text, FrameRate& rate, std::string& error
 
 enum class RunMode {
     Show,        // live, with the setup dialog unless --no-dialog
-    Screenshot,  // one PNG, headless
-    Render,      // video or PNG frames, headless
-    Bench,       // timings, headless
+    Screenshot,    // one PNG, or one per moment in a folder, headless
+    ContactSheet,  // one PNG of tiles every few seconds, headless
+    Render,        // video or PNG frames, headless
+    Bench,         // timings, headless
 };
 
 constexpr int kShowEndMs = 227500;
+// The largest side of a picture: GL framebuffers of this size are the
+// practical limit on any driver we meet, and a contact sheet keeps to it too.
+constexpr int kMaxPictureSide = 16384;
+
+// A contact sheet: one tile per moment from, from + every, ... before to, in
+// rows of min(columns, tiles), with a thin grey line of kSheetGap pixels
+// between neighbours so that dark tiles stay apart.
+constexpr int kSheetGap = 2;
+struct SheetLayout {
+    int tiles = 0;
+    int columns = 0;
+    int rows = 0;
+    int64_t width = 0;   // pixels of the whole sheet
+    int64_t height = 0;
+};
+SheetLayout sheetLayout(int fromMs, int toMs, int everyMs, int columns, int tileWidth, int tileHeight);
 
 struct LaunchOptions {
     RunMode mode = RunMode::Show;
@@ -55,8 +73,11 @@ struct LaunchOptions {
     std::string dataPath;  // empty: the default search (data.pak beside the program, then here)
 
     // Headless modes.
-    int screenshotMs = 0;
-    std::string outputPath;  // --output of --screenshot
+    std::vector<int> screenshotMoments;  // ms, ascending, each once
+    std::string outputPath;  // --output of --screenshot: a PNG, or a folder for several moments
+    std::string contactSheetPath;  // --contact-sheet FILE.png
+    int everyMs = 10000;           // --every: ms between contact-sheet tiles
+    int columns = 4;               // --columns of the contact sheet
     std::string renderPath;  // --render OUT
     FrameRate fps;
     int fromMs = 0;

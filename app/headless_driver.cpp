@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 
-#include "app/png_image.h"
 #include "app/progress_bar.h"
 #include "app/show_settings.h"
 #include "app/video_writer.h"
@@ -41,7 +40,13 @@ void HeadlessShow::drawFrame(int positionMs, double timeS, double deltaS) {
     drawShowFrame();
 }
 
-bool HeadlessShow::warmUp(const FramePlan& plan) { return advanceShowTo(plan); }
+bool HeadlessShow::warmUp(const FramePlan& plan, int64_t firstFrame) { return advanceShowTo(plan, firstFrame); }
+
+void HeadlessShow::advanceFrame(int positionMs, double timeS, double deltaS) {
+    orbSetManualClock(positionMs, static_cast<float>(timeS), static_cast<float>(deltaS));
+    orbUpdateTimer();
+    orbAdvance();
+}
 
 void HeadlessShow::readFrame(std::vector<uint8_t>& rgb) {
     const size_t row = static_cast<size_t>(width_) * 3;
@@ -78,47 +83,6 @@ namespace {
 void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %s\n", message.c_str()); }
 
 }  // namespace
-
-int runScreenshot(const LaunchOptions& options, const std::string& archive) {
-    // A screenshot draws a single frame (its warm-up draws nothing), so
-    // llvmpipe's rasteriser threads have little to share; they do not change
-    // a pixel either way, so render on this thread (unless the user chose
-    // otherwise).
-    ::setenv("LP_NUM_THREADS", "0", 0);
-    const std::string refusal = checkWritableFile(options.outputPath, "--output");
-    if (!refusal.empty()) {
-        printError(refusal);
-        return 1;
-    }
-    HeadlessShow show;
-    int exitCode = 0;
-    try {
-        show.start(options, archive);
-        const FramePlan plan(options.fps, options.screenshotMs);
-        if (!show.warmUp(plan)) {
-            printError("interrupted; no screenshot written");
-            exitCode = kExitInterrupted;
-        } else {
-            show.drawFrame(plan.positionOf(0), plan.timeOf(0), plan.deltaOf(0));
-            std::vector<uint8_t> rgb;
-            show.readFrame(rgb);
-            show.present();
-            std::string error;
-            if (!writePngRgb(options.outputPath, show.width(), show.height(), rgb.data(), error)) {
-                printError(error);
-                exitCode = 1;
-            }
-        }
-    } catch (const char* text) {
-        orbMsg("Exception: %s\n", text);
-        exitCode = 1;
-    } catch (const std::exception& e) {
-        orbMsg("Exception: %s\n", e.what());
-        exitCode = 1;
-    }
-    show.stop();
-    return exitCode;
-}
 
 int runRender(const LaunchOptions& options, const std::string& archive) {
     const OutputSpec spec =

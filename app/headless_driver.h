@@ -18,9 +18,12 @@ public:
     void start(const LaunchOptions& options, const std::string& archive, StartupTimings* timings = nullptr);
     // Draws the frame at the given clock (advancing the scenes to it first).
     void drawFrame(int positionMs, double timeS, double deltaS);
-    // Advances through the warm-up frames of `plan` without drawing them;
-    // false if interrupted (SIGINT/SIGTERM).
-    bool warmUp(const FramePlan& plan);
+    // Advances the scenes to the given clock without drawing: a frame nobody sees.
+    void advanceFrame(int positionMs, double timeS, double deltaS);
+    // Advances through the warm-up frames of `plan` from grid frame
+    // `firstFrame` on (the frames before it already ran) without drawing
+    // them; false if interrupted (SIGINT/SIGTERM).
+    bool warmUp(const FramePlan& plan, int64_t firstFrame = 0);
     // The frame just drawn as RGB bytes, top row first (GL's rows start at the bottom).
     void readFrame(std::vector<uint8_t>& rgb);
     // Shows the drawn frame (the same swap the live loop does).
@@ -40,5 +43,4 @@ private:
 // Exit code of a headless run that SIGINT or SIGTERM stopped.
 constexpr int kExitInterrupted = 130;
 
-int runScreenshot(const LaunchOptions& options, const std::string& archive);
 int runRender(const LaunchOptions& options, const std::string& archive);

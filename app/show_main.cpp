@@ -54,9 +54,9 @@ void drawShowFrame() {
     orbRun();
 }
 
-bool advanceShowTo(const FramePlan& plan) {
+bool advanceShowTo(const FramePlan& plan, int64_t firstFrame) {
     const double delta = plan.rate.frameTime(1);
-    for (int64_t j = 0; j < plan.warmupFrames; ++j) {
+    for (int64_t j = firstFrame; j < plan.warmupFrames; ++j) {
         if (platformInterrupted()) return false;
         orbSetManualClock(static_cast<int>(plan.rate.frameOffsetMs(j)), static_cast<float>(plan.rate.frameTime(j)),
                           static_cast<float>(delta));
@@ -174,7 +174,7 @@ void startShow(const char* archive, StartupTimings* timings) {
 
     t0 = std::chrono::steady_clock::now();
     registerTimeline();
-    g_sharedBeatClock = new BeatClock(125.0f, 0);
+    g_sharedBeatClock = std::make_unique<BeatClock>(125.0f, 0);
     orbInitEffects();
     t.geometry = secondsSince(t0);
 
@@ -196,8 +196,7 @@ void startShow(const char* archive, StartupTimings* timings) {
 void shutDownShow() {
     g_renderTargets.release();
     g_shaderHolder.deinit();
-    delete g_sharedBeatClock;
-    g_sharedBeatClock = nullptr;
+    g_sharedBeatClock.reset();
     orbSetGamma(0);
     orbShutDown();
 }

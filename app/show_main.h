@@ -54,10 +54,11 @@ void drawShowFrame();
 
 // The catch-up of a run that begins past 0 (headless from a later moment, a
 // live --start): the grid frames of `plan` before its first shown frame, each
-// only clocked and advanced, no GL. Afterwards every scene is where a run from
+// only clocked and advanced, no GL (from grid frame `firstFrame` on, the frames
+// before it having run already). Afterwards every scene is where a run from
 // the start leaves it. Drives the manual clock. False if SIGINT or SIGTERM
 // stopped it.
-bool advanceShowTo(const FramePlan& plan);
+bool advanceShowTo(const FramePlan& plan, int64_t firstFrame = 0);
 
 // ---------------------------------------------------------------------------
 // >>start-up and shut-down

@@ -199,11 +199,13 @@ std::string checkOutput(const OutputSpec& spec) {
         }
         return checkWritableFile(spec.path, "--render");
     }
-    if (exists(spec.path) && !isDir(spec.path)) {
-        return "--render " + spec.path + ": exists and is not a folder (a video needs .mp4, .mkv, .mov or .webm)";
-    }
-    if (!makeDirs(spec.path)) return "--render " + spec.path + ": cannot create the folder: " + std::strerror(errno);
-    if (::access(spec.path.c_str(), W_OK) != 0) return "--render " + spec.path + ": the folder is not writable";
+    return prepareFolder(spec.path, "--render", " (a video needs .mp4, .mkv, .mov or .webm)");
+}
+
+std::string prepareFolder(const std::string& path, const std::string& option, const std::string& hint) {
+    if (exists(path) && !isDir(path)) return option + " " + path + ": exists and is not a folder" + hint;
+    if (!makeDirs(path)) return option + " " + path + ": cannot create the folder: " + std::strerror(errno);
+    if (::access(path.c_str(), W_OK) != 0) return option + " " + path + ": the folder is not writable";
     return "";
 }
 

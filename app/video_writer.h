@@ -51,6 +51,11 @@ OutputSpec describeOutput(const std::string& path, int width, int height, const 
 // it is not a folder). Empty when fine, else a message starting with `option`.
 std::string checkWritableFile(const std::string& path, const std::string& option);
 
+// A folder for pictures at `path`, made if missing (with its parents). Empty
+// when it can be written, else a message starting with `option` (and `hint`
+// when the path is a file).
+std::string prepareFolder(const std::string& path, const std::string& option, const std::string& hint = "");
+
 // Everything that can be refused before any work: codec size limits, a missing
 // ffmpeg, a folder or file that cannot be written. Empty when fine.
 std::string checkOutput(const OutputSpec& spec);

@@ -137,7 +137,10 @@ using namespace orbisane_detail;
 // >>options and log
 // ---------------------------------------------------------------------------
 
-void orbConfigure(const OrbOptions& options) { engine().options = options; }
+void orbConfigure(const OrbOptions& options) {
+    engine().options = options;
+    platformSetHeadless(options.headless);
+}
 const OrbOptions& orbGetOptions() { return engine().options; }
 
 void orbSetLogSink(std::function<void(const std::string&)> sink) { logSink() = std::move(sink); }

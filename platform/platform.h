@@ -59,6 +59,9 @@ struct PlatformBoxRecord {
 void platformSetBoxObserver(std::function<void(const PlatformBoxRecord&)> observer);
 // When true, boxes are only written to stderr (headless modes).
 void platformSetBoxesToStderrOnly(bool onlyStderr);
+// The engine says whether it runs headless (no window to own a box); the
+// platform layer sits below the engine and never asks it.
+void platformSetHeadless(bool headless);
 
 // ---------------------------------------------------------------------------
 // >>gl: entry points and presentation

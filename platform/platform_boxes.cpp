@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/orbisane.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,9 +16,10 @@ std::function<void(const PlatformBoxRecord&)>& boxObserver() {
 }
 
 bool g_boxesToStderrOnly = false;
+bool g_headless = false;
 
 bool canShowBoxes() {
-    if (g_boxesToStderrOnly || orbGetOptions().headless || !platformHasDisplay()) return false;
+    if (g_boxesToStderrOnly || g_headless || !platformHasDisplay()) return false;
     // The offscreen and dummy drivers have no screen to put a box on.
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
     if (forced && (std::strcmp(forced, "offscreen") == 0 || std::strcmp(forced, "dummy") == 0)) return false;
@@ -51,3 +51,5 @@ void platformSetBoxObserver(std::function<void(const PlatformBoxRecord&)> observ
 }
 
 void platformSetBoxesToStderrOnly(bool onlyStderr) { g_boxesToStderrOnly = onlyStderr; }
+
+void platformSetHeadless(bool headless) { g_headless = headless; }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "assets/music/accent_times.h"
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
 #include "toolkit/beat_clock.h"
@@ -23,14 +24,8 @@ constexpr int kDrawnLevels = 20;  // five of the 25 slots are fed but never show
 constexpr int kRibbons = 50;
 constexpr int kRibbonPoints = 30;
 constexpr int kHitLength = 150;  // ms
-// The hits, in the order they were placed by hand. Two pairs are out of time
-// order (199807/199611 and 215793/215587) and each still moves the cursor once;
-// the starts from 207824 on are past the scene's end.
-constexpr int kHitStarts[] = {
-    191915, 193893, 194838, 195326, 195629, 197840, 199388, 199807, 199611,
-    201845, 202894, 203336, 203639, 207824, 209848, 210942, 211361, 211687,
-    213805, 215421, 215793, 215587, 217793, 218817, 219348, 219534, 219697,
-};
+// The hits, kept with the song's other hand-placed times.
+constexpr auto& kHitStarts = accent_times::kCurtainHits;
 }  // namespace
 
 // ---------------------------------------------------------------------------

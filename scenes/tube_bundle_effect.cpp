@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "assets/music/accent_times.h"
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
 #include "toolkit/beat_clock.h"
@@ -71,14 +72,8 @@ const TubeShape kTubes[8] = {
     {850, 0.015f, tubePath6},  {850, 0.015f, tubePath7},
 };
 
-// The music's accents between 96 and 128 s, in ms of music position. The first
-// is already sounding when the scene starts.
-const int kAccents[18][2] = {
-    {95832, 97762},   {97794, 98900},   {99000, 99650},   {99811, 101161},  {101766, 103516},
-    {103791, 105601}, {105792, 106700}, {107081, 107781}, {107832, 109882}, {111887, 113537},
-    {113796, 114546}, {114689, 115639}, {115689, 117839}, {117983, 119583}, {119672, 121622},
-    {121789, 122739}, {122840, 123650}, {123794, 124944},
-};
+// The music's accents, kept with the song's other hand-placed times.
+constexpr auto& kAccents = accent_times::kTubeBundle;
 
 const char* const kErrNoBeatClock = "tube bundle: the shared beat clock does not exist";
 

@@ -78,8 +78,32 @@ TEST(CommandLine, HeadlessModes) {
     LaunchOptions shot;
     ASSERT_TRUE(parse({"--screenshot", "133000", "--output", "x.PNG", "--fps", "30"}, shot).run);
     EXPECT_EQ(shot.mode, RunMode::Screenshot);
-    EXPECT_EQ(shot.screenshotMs, 133000);
+    EXPECT_EQ(shot.screenshotMoments, std::vector<int>{133000});
     EXPECT_EQ(shot.fps.text(), "30");
+
+    // Several moments in any order: drawn ascending into a folder.
+    LaunchOptions shots;
+    ASSERT_TRUE(parse({"--screenshot", "13500,0,227500,8000", "--output", "pictures"}, shots).run);
+    EXPECT_EQ(shots.screenshotMoments, (std::vector<int>{0, 8000, 13500, 227500}));
+    EXPECT_EQ(shots.outputPath, "pictures");
+
+    LaunchOptions sheet;
+    ASSERT_TRUE(parse({"--contact-sheet", "show.png"}, sheet).run);
+    EXPECT_EQ(sheet.mode, RunMode::ContactSheet);
+    EXPECT_EQ(sheet.width, 320);
+    EXPECT_EQ(sheet.height, 180);
+    EXPECT_EQ(sheet.aspectRatio, 2);
+    EXPECT_EQ(sheet.everyMs, 10000);
+    EXPECT_EQ(sheet.columns, 4);
+    LaunchOptions sized;
+    ASSERT_TRUE(parse({"--contact-sheet", "s.png", "--resolution", "160x120", "--every", "2500", "--columns", "8",
+                       "--from", "96000", "--to", "128000", "--fps", "30"},
+                      sized)
+                    .run);
+    EXPECT_EQ(sized.width, 160);
+    EXPECT_EQ(sized.everyMs, 2500);
+    EXPECT_EQ(sized.columns, 8);
+    EXPECT_EQ(sized.fromMs, 96000);
 
     LaunchOptions render;
     ASSERT_TRUE(parse({"--render", "out.mp4", "--fps", "60000/1001", "--from", "1000", "--to", "2000"}, render).run);
@@ -132,6 +156,23 @@ TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
         {{"--screenshot", "1000", "--output", "shot.jpg"}, ".png"},
         {{"--screenshot", "-1", "--output", "a.png"}, "--screenshot"},
         {{"--screenshot", "227501", "--output", "a.png"}, "--screenshot"},
+        {{"--screenshot", "1000,,2000", "--output", "dir"}, "empty moment"},
+        {{"--screenshot", "1000,", "--output", "dir"}, "empty moment"},
+        {{"--screenshot", ",1000", "--output", "dir"}, "empty moment"},
+        {{"--screenshot", "5,-1", "--output", "dir"}, "--screenshot"},
+        {{"--screenshot", "1000,227501", "--output", "dir"}, "227501"},
+        {{"--screenshot", "1000,1k", "--output", "dir"}, "1k"},
+        {{"--screenshot", "8000,1000,8000", "--output", "dir"}, "8000 is given twice"},
+        {{"--screenshot", "8000,1000", "--output", "a.png"}, "folder"},
+        {{"--contact-sheet", "sheet.jpg"}, ".png"},
+        {{"--contact-sheet", "s.png", "--every", "0"}, "--every"},
+        {{"--contact-sheet", "s.png", "--columns", "0"}, "--columns"},
+        {{"--contact-sheet", "s.png", "--output", "a.png"}, "--output"},
+        {{"--contact-sheet", "s.png", "--resolution", "5000x100"}, "larger than 16384x16384"},
+        {{"--contact-sheet", "s.png", "--every", "100"}, "larger than 16384x16384"},
+        {{"--contact-sheet", "s.png", "--render", "a.mp4"}, "cannot be combined"},
+        {{"--screenshot", "10", "--output", "a.png", "--every", "5"}, "--every"},
+        {{"--render", "a.mp4", "--columns", "5"}, "--columns"},
         {{"--screenshot", "10", "--output", "a.png", "--fps", "0"}, "--fps"},
         {{"--screenshot", "10", "--output", "a.png", "--fps", "1/0"}, "--fps"},
         {{"--screenshot", "10", "--output", "a.png", "--fps", "abc"}, "--fps"},

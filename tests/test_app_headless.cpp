@@ -175,6 +175,7 @@ TEST(Headless, WhatCannotWorkIsRefusedWithOneClearMessage) {
         {with({"--render", dir + "/missing/x.mkv"}), {}, 1, "does not exist", dir + "/missing"},
         {with({"--render", dir + "/plain.txt"}), {}, 1, "is not a folder", ""},
         {with({"--screenshot", "100", "--output", dir + "/missing/x.png"}), {}, 1, "does not exist", ""},
+        {with({"--screenshot", "100,200", "--output", dir + "/plain.txt"}), {}, 1, "is not a folder", ""},
         {{"--data", dir + "/nothing.pak", "--screenshot", "100", "--output", dir + "/x.png"}, {}, 1,
          dir + "/nothing.pak", dir + "/x.png"},
         {{"--data", empty, "--screenshot", "100", "--output", dir + "/y.png", "--resolution", "64x48"}, {}, 1,

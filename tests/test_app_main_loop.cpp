@@ -186,5 +186,5 @@ TEST(ShowStart, DeclinedShowRunsOnlyTheShutDownAndReturnsZero) {
     LaunchOptions options;
     EXPECT_EQ(runShow(options, LUMIVARRE_TEST_DATA), 0);
     EXPECT_EQ(orbGetEffectCount(), 0);
-    EXPECT_EQ(g_sharedBeatClock, nullptr);
+    EXPECT_EQ(g_sharedBeatClock.get(), nullptr);
 }

@@ -1,8 +1,13 @@
 // Reference screenshots: every moment listed in tests/reference/*.list is
 // rendered with `lumivarre --screenshot` and compared with its stored picture.
-// llvmpipe renders deterministically, so the tolerance is tight.
+// Each list is rendered once, all its moments from one run (the test
+// Reference/Render.List/<list>, which CTest runs before the comparisons); a
+// comparison run on its own renders its moment itself when that render is
+// missing or older than the program. llvmpipe renders deterministically, so
+// the tolerance is tight.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +27,7 @@ constexpr int kChannelTolerance = 3;      // per channel, 0..255
 constexpr double kDifferingShare = 0.005;  // of all pixels
 
 struct Moment {
+    std::string list;  // the list's file name without .list
     std::string name;
     std::string ms;
     std::string problem;  // a malformed line, reported by its test
@@ -51,6 +57,7 @@ std::vector<Moment> listedMoments() {
             ++number;
             std::istringstream words(line);
             Moment m;
+            m.list = list.substr(0, list.size() - 5);
             if (!(words >> m.name) || m.name[0] == '#') continue;
             words >> m.ms;
             const std::string where = list + ":" + std::to_string(number);
@@ -62,6 +69,8 @@ std::vector<Moment> listedMoments() {
                 m.name = "bad_line_" + std::to_string(++bad);
             } else if (m.ms.empty() || m.ms.find_first_not_of("0123456789") != std::string::npos) {
                 m.problem = where + ": expected `name ms`";
+            } else if (m.ms.size() > 6 || std::stoi(m.ms) > 227500) {
+                m.problem = where + ": " + m.ms + " lies beyond the show's end, 227500";
             } else if (!seen.insert(m.name).second) {
                 m.problem = where + ": the name " + m.name + " is listed twice";
                 m.name += "_again_" + std::to_string(++bad);
@@ -80,9 +89,59 @@ std::vector<std::string> flags() {
     return out;
 }
 
+const std::string kOutDir = std::string(LUMIVARRE_BINARY_DIR) + "/reference-out";
+
+std::vector<std::string> listNames() {
+    std::vector<std::string> names;
+    for (const Moment& m : listedMoments()) {
+        if (names.empty() || names.back() != m.list) names.push_back(m.list);
+    }
+    return names;
+}
+
+// The picture of moment `ms` among those rendered into `folder`.
+std::string momentFile(const std::string& folder, int ms) {
+    char file[16];
+    std::snprintf(file, sizeof file, "/%06d.png", ms);
+    return folder + file;
+}
+
+double modified(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec * 1e-9;
+}
+
+// Renders `moments` (ms, ascending, each once) into `folder`, all from one run.
+testsupport::ProgramResult renderMoments(const std::vector<int>& moments, const std::string& folder,
+                                         const std::string& scratch) {
+    std::string list;
+    for (int ms : moments) list += (list.empty() ? "" : ",") + std::to_string(ms);
+    // One moment is written to a file, several into a folder.
+    const std::string output = moments.size() == 1 ? momentFile(folder, moments.front()) : folder;
+    std::vector<std::string> args = {"--data", LUMIVARRE_TEST_DATA, "--screenshot", list, "--output", output};
+    for (const std::string& f : flags()) args.push_back(f);
+    return testsupport::runProgram(args, scratch);
+}
+
+class Render : public ::testing::TestWithParam<std::string> {};
 class Screenshot : public ::testing::TestWithParam<Moment> {};
 
 }  // namespace
+
+TEST_P(Render, List) {
+    const std::string& list = GetParam();
+    std::set<int> moments;
+    for (const Moment& m : listedMoments()) {
+        if (m.list == list && m.problem.empty()) moments.insert(std::stoi(m.ms));
+    }
+    if (moments.empty()) GTEST_SKIP() << list << ".list names no moment";
+    const std::string folder = kOutDir + "/" + list;
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
+    const testsupport::ProgramResult run = renderMoments({moments.begin(), moments.end()}, folder,
+                                                         testsupport::scratchDir("reference_" + list));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+}
 
 TEST_P(Screenshot, Matches) {
     const Moment& m = GetParam();
@@ -91,14 +150,17 @@ TEST_P(Screenshot, Matches) {
     ASSERT_TRUE(testsupport::fileExists(expected))
         << expected << " is missing: run `make references ONLY=" << m.name << "` and look at it";
 
-    const std::string outDir = std::string(LUMIVARRE_BINARY_DIR) + "/reference-out";
-    const std::string scratch = testsupport::scratchDir("reference_" + m.name);
-    ASSERT_EQ(std::system(("mkdir -p '" + outDir + "'").c_str()), 0);
-    const std::string actual = outDir + "/" + m.name + ".png";
-    std::vector<std::string> args = {"--data", LUMIVARRE_TEST_DATA, "--screenshot", m.ms, "--output", actual};
-    for (const std::string& f : flags()) args.push_back(f);
-    const testsupport::ProgramResult run = testsupport::runProgram(args, scratch);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string outDir = kOutDir;
+    std::string actual = momentFile(outDir + "/" + m.list, std::stoi(m.ms));
+    // Without a render of the list by this program (a comparison run on its
+    // own), the moment is rendered alone.
+    const double rendered = modified(actual);
+    if (rendered < modified(LUMIVARRE_BIN) || rendered < modified(LUMIVARRE_TEST_DATA)) {
+        const std::string alone = testsupport::scratchDir("reference_" + m.name);
+        const testsupport::ProgramResult run = renderMoments({std::stoi(m.ms)}, alone, alone);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        actual = momentFile(alone, std::stoi(m.ms));
+    }
 
     int ew = 0, eh = 0, aw = 0, ah = 0;
     std::vector<uint8_t> want, got;
@@ -130,6 +192,9 @@ TEST_P(Screenshot, Matches) {
                                       << "`make references ONLY=" << m.name << "`";
 }
 
+INSTANTIATE_TEST_SUITE_P(Reference, Render, ::testing::ValuesIn(listNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Render);
 INSTANTIATE_TEST_SUITE_P(Reference, Screenshot, ::testing::ValuesIn(listedMoments()),
                          [](const ::testing::TestParamInfo<Moment>& info) { return info.param.name; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Screenshot);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/music/accent_times.h"
 #include "tools/songrender/analysis.h"
 
 namespace {
@@ -90,13 +91,10 @@ TEST_F(Song, SoundsFromTheFirstMomentWithBassAndLowMidsThroughout) {
 }
 
 TEST_F(Song, AccentsAreTheStrongestOnsetsAroundTheirTimes) {
-    // The tube bundle's accents and the curtain's hits, as the scenes list them.
-    const double accents[] = {
-        95832, 97794, 99000, 99811, 101766, 103791, 105792, 107081, 107832,
-        111887, 113796, 114689, 115689, 117983, 119672, 121789, 122840, 123794,
-        191915, 193893, 194838, 195326, 195629, 197840, 199388, 199807, 199611,
-        201845, 202894, 203336, 203639, 207824, 209848, 210942, 211361, 211687,
-        213805, 215421, 215793, 215587, 217793, 218817, 219348, 219534, 219697};
+    // The tube bundle's accents and the curtain's hits, as the scenes read them.
+    std::vector<double> accents;
+    for (const auto& accent : accent_times::kTubeBundle) accents.push_back(accent[0]);
+    for (int hit : accent_times::kCurtainHits) accents.push_back(hit);
     for (double ms : accents) {
         const double at = songcheck::strongestOnset(*levels_, ms, 100);
         EXPECT_NEAR(at, ms, 20) << "accent at " << ms << " ms";

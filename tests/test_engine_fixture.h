@@ -1,7 +1,8 @@
-// A tiny data archive built by the tests themselves: a ZIP with stored entries,
-// a four-channel module that plays one tone for 32 rows and then 32 rows of
-// silence, and small pictures in PNG, JPEG and PCX with known pixels. Lets the
-// engine tests run before (and independently of) the show's own data.pak.
+// A tiny data archive built by the tests themselves with the tools' ZIP and
+// PCX writers: a four-channel module that plays one tone for 32 rows and then
+// 32 rows of silence, and small pictures in PNG, JPEG and PCX with known
+// pixels. Lets the engine tests run before (and independently of) the show's
+// own data.pak.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -10,76 +11,28 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tools/artgen/pcx_writer.h"
+#include "tools/pakgen/zip_writer.h"
+
 namespace engine_fixture {
 
-inline uint32_t crc32(const std::string& data) {
-    uint32_t table[256];
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-inline void put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-inline void put32(std::string& s, uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
-// ZIP archive with every entry stored (no compression).
+// A ZIP archive written the way pakgen writes data.pak.
 inline std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string out, central;
-    for (const auto& [name, data] : entries) {
-        const uint32_t offset = static_cast<uint32_t>(out.size());
-        const uint32_t crc = crc32(data);
-        auto common = [&](std::string& s) {
-            put16(s, 20);    // version needed
-            put16(s, 0);     // flags
-            put16(s, 0);     // stored
-            put16(s, 0);     // time
-            put16(s, 0x21);  // date: 1980-01-01
-            put32(s, crc);
-            put32(s, static_cast<uint32_t>(data.size()));
-            put32(s, static_cast<uint32_t>(data.size()));
-            put16(s, static_cast<uint32_t>(name.size()));
-            put16(s, 0);  // extra
-        };
-        put32(out, 0x04034b50);
-        common(out);
-        out += name;
-        out += data;
-        put32(central, 0x02014b50);
-        put16(central, 20);  // made by
-        common(central);
-        put16(central, 0);  // comment
-        put16(central, 0);  // disk
-        put16(central, 0);  // internal attributes
-        put32(central, 0);  // external attributes
-        put32(central, offset);
-        central += name;
+    std::vector<ZipEntry> zipEntries;
+    for (const auto& [name, data] : entries) zipEntries.push_back({name, data});
+    std::string out, error;
+    // Only a test's own mistake (a name twice) fails; an empty archive then
+    // makes its engine start fail loudly.
+    if (!buildZip(zipEntries, out, error)) {
+        std::fprintf(stderr, "test archive: %s\n", error.c_str());
+        out.clear();
     }
-    const uint32_t centralOffset = static_cast<uint32_t>(out.size());
-    out += central;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<uint32_t>(entries.size()));
-    put16(out, static_cast<uint32_t>(entries.size()));
-    put32(out, static_cast<uint32_t>(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
     return out;
 }
 
@@ -189,37 +142,14 @@ inline std::string encode(SDL_Surface* surface, bool jpeg) {
     return std::string(buffer.data(), size > 0 ? static_cast<size_t>(size) : 0);
 }
 
-// An 8-bit paletted PCX; palette entry i is (i, 255 - i, i / 2).
+// An 8-bit paletted PCX written the way artgen writes the font; palette
+// entry i is (i, 255 - i, i / 2).
 inline std::string makePcx(int w, int h, uint8_t (*index)(int x, int y)) {
-    std::string p(128, '\0');
-    p[0] = 10;
-    p[1] = 5;
-    p[2] = 1;
-    p[3] = 8;
-    auto at16 = [&](int offset, int v) {
-        p[offset] = static_cast<char>(v & 0xFF);
-        p[offset + 1] = static_cast<char>(v >> 8);
-    };
-    at16(8, w - 1);
-    at16(10, h - 1);
-    at16(12, 72);
-    at16(14, 72);
-    p[65] = 1;
-    const int bytesPerLine = (w + 1) & ~1;
-    at16(66, bytesPerLine);
-    at16(68, 1);
+    std::vector<uint8_t> indices, palette;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < bytesPerLine; ++x) {
-            p += static_cast<char>(0xC1);  // a run of one: valid for every value
-            p += static_cast<char>(x < w ? index(x, y) : 0);
-        }
-    p += static_cast<char>(12);
-    for (int i = 0; i < 256; ++i) {
-        p += static_cast<char>(i);
-        p += static_cast<char>(255 - i);
-        p += static_cast<char>(i / 2);
-    }
-    return p;
+        for (int x = 0; x < w; ++x) indices.push_back(index(x, y));
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    return encodePcx(w, h, indices, palette);
 }
 
 // Tests run in parallel processes: each writes its own copy, unless the name

@@ -24,11 +24,10 @@ protected:
         orbUploadTextures();
         g_renderTargets.init();
         g_shaderHolder.init();
-        g_sharedBeatClock = new BeatClock(125.0f, 0);
+        g_sharedBeatClock = std::make_unique<BeatClock>(125.0f, 0);
     }
     void TearDown() override {
-        delete g_sharedBeatClock;
-        g_sharedBeatClock = nullptr;
+        g_sharedBeatClock.reset();
         g_renderTargets.release();
         g_shaderHolder.deinit();
         orbShutDown();

@@ -7,7 +7,7 @@
 
 #include "engine/orbisane.h"
 
-BeatClock* g_sharedBeatClock = nullptr;
+std::unique_ptr<BeatClock> g_sharedBeatClock;
 
 BeatClock::BeatClock(float bpm, int offsetMicroseconds) : beatsPerMinute(bpm), offset(offsetMicroseconds) {}
 

@@ -2,6 +2,8 @@
 // music position into a beat phase, and a short average of spectrum energy.
 #pragma once
 
+#include <memory>
+
 class BeatClock {
 public:
     BeatClock(float beatsPerMinute, int offsetMicroseconds);
@@ -17,8 +19,9 @@ private:
     bool newBeat = false;
 };
 
-// The shared 125 BPM clock the process entry creates; null before start-up.
-extern BeatClock* g_sharedBeatClock;
+// The shared 125 BPM clock the process entry creates at start-up and drops at
+// shut-down; null outside a show.
+extern std::unique_ptr<BeatClock> g_sharedBeatClock;
 
 class SpectrumHistory {
 public:

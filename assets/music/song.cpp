@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "accent_times.h"
 #include "instruments.h"
 #include "song.h"
 
@@ -289,15 +290,12 @@ private:
 }  // namespace
 
 const std::vector<double>& accentTimes() {
-    static const std::vector<double> times = {
-        // The tube bundle's accents.
-        95832, 97794, 99000, 99811, 101766, 103791, 105792, 107081, 107832,
-        111887, 113796, 114689, 115689, 117983, 119672, 121789, 122840, 123794,
-        // The curtain's hits.
-        191915, 193893, 194838, 195326, 195629, 197840, 199388, 199807, 199611,
-        201845, 202894, 203336, 203639, 207824, 209848, 210942, 211361, 211687,
-        213805, 215421, 215793, 215587, 217793, 218817, 219348, 219534, 219697,
-    };
+    static const std::vector<double> times = [] {
+        std::vector<double> all;
+        for (const auto& accent : accent_times::kTubeBundle) all.push_back(accent[0]);
+        for (int hit : accent_times::kCurtainHits) all.push_back(hit);
+        return all;
+    }();
     return times;
 }
 

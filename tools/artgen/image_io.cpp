@@ -1,4 +1,5 @@
-// PNG, JPEG and PCX writers for the picture generator.
+// PNG, JPEG and PCX writers for the picture generator (the PCX bytes come
+// from pcx_writer, which the tests share).
 #include "image_io.h"
 
 #include <jpeglib.h>
@@ -6,6 +7,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include "pcx_writer.h"
 
 namespace {
 
@@ -96,46 +99,13 @@ bool writeJpeg(const std::string& path, int width, int height,
 
 bool writePcx(const std::string& path, int width, int height,
               const std::vector<uint8_t>& indices, const std::vector<uint8_t>& palette) {
-    if (indices.size() != static_cast<size_t>(width) * height || palette.size() != 768 ||
-        width > 65535 || height > 65535) {
+    const std::string bytes = encodePcx(width, height, indices, palette);
+    if (bytes.empty()) {
         std::fprintf(stderr, "artgen: bad PCX buffer for '%s'\n", path.c_str());
         return false;
     }
     File f = openForWrite(path);
     if (!f) return false;
-    const int bytesPerLine = width + (width & 1);  // even, as the format asks
-    uint8_t header[128] = {};
-    header[0] = 0x0a;  // manufacturer
-    header[1] = 5;     // version 3.0 with palette
-    header[2] = 1;     // run-length encoding
-    header[3] = 8;     // bits per pixel per plane
-    const auto put16 = [&](int at, int v) { header[at] = v & 0xff; header[at + 1] = (v >> 8) & 0xff; };
-    put16(4, 0);
-    put16(6, 0);
-    put16(8, width - 1);
-    put16(10, height - 1);
-    put16(12, 72);
-    put16(14, 72);
-    header[65] = 1;  // planes
-    put16(66, bytesPerLine);
-    put16(68, 1);    // colour palette
-    std::fwrite(header, 1, sizeof header, f.get());
-    std::vector<uint8_t> line(bytesPerLine, 0);
-    std::vector<uint8_t> packed;
-    for (int y = 0; y < height; ++y) {
-        std::copy(indices.begin() + static_cast<size_t>(y) * width,
-                  indices.begin() + static_cast<size_t>(y + 1) * width, line.begin());
-        packed.clear();
-        for (int x = 0; x < bytesPerLine;) {
-            int run = 1;
-            while (x + run < bytesPerLine && run < 63 && line[x + run] == line[x]) ++run;
-            if (run > 1 || line[x] >= 0xc0) packed.push_back(static_cast<uint8_t>(0xc0 | run));
-            packed.push_back(line[x]);
-            x += run;
-        }
-        std::fwrite(packed.data(), 1, packed.size(), f.get());
-    }
-    std::fputc(0x0c, f.get());  // the 256-colour palette follows
-    std::fwrite(palette.data(), 1, palette.size(), f.get());
+    std::fwrite(bytes.data(), 1, bytes.size(), f.get());
     return finish(std::move(f), path);
 }

@@ -1,5 +1,5 @@
 // Writers for the picture formats the show reads: PNG (libpng), baseline JPEG
-// (libjpeg) and 8-bit paletted PCX (written here; the format is small).
+// (libjpeg) and 8-bit paletted PCX (pcx_writer.h).
 // Each returns false and prints the reason when the file cannot be written.
 #pragma once
 
