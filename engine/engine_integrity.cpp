@@ -116,7 +116,13 @@ std::string readDirectory(const ByteSource& src, ZipDirectory& dir) {
             break;
         }
     }
-    if (!found) return kNotZip;
+    if (!found) {
+        // A ZIP file opens with an entry's header: this one lost its end.
+        uint8_t head[4];
+        if (src.read(0, head, sizeof head) && le32(head) == kLocalSignature)
+            return "it is cut short (its directory is missing)";
+        return kNotZip;
+    }
     const uint8_t* end = &tail[at];
     const uint64_t endPos = size - tailSize + at;
     uint64_t count = le16(end + 10), dirSize = le32(end + 12), dirOffset = le32(end + 16);

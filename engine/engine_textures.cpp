@@ -157,7 +157,10 @@ void orbUploadTextures() {
 VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {
     if (!fileName) throwText("orbGetTexture: no name given");
     const TextureEntry* entry = findEntry(fileName);
-    if (!entry) throwText("orbGetTexture: no texture \"%s\" in %s", fileName, archiveName());
+    if (!entry) {
+        if (isImageName(fileName)) throwText("%s: no entry \"%s\"", archiveName(), fileName);
+        throwText("orbGetTexture: no texture \"%s\"", fileName);
+    }
     if (!entry->texture) throwText("orbGetTexture: \"%s\" is not uploaded yet (orbUploadTextures)", fileName);
     return entry->texture.get();
 }

@@ -104,7 +104,8 @@ TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
     EXPECT_EQ(orbGetTexture("render64")->getWidth(), 64);
     EXPECT_NE(orbGetTexture("render64")->getID(), 0u);
 
-    EXPECT_EQ(thrownBy([] { orbGetTexture("nothing.png"); }), "orbGetTexture: no texture \"nothing.png\" in " + path);
+    EXPECT_EQ(thrownBy([] { orbGetTexture("nothing.png"); }), path + ": no entry \"nothing.png\"");
+    EXPECT_EQ(thrownBy([] { orbGetTexture("render99"); }), "orbGetTexture: no texture \"render99\"");
 }
 
 TEST_F(HeadlessEngine, MissingOrBrokenEntriesThrowTheirName) {
