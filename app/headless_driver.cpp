@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "app/progress_bar.h"
 #include "app/show_settings.h"
@@ -20,7 +21,26 @@
 // >>headless show
 // ---------------------------------------------------------------------------
 
+namespace {
+
+std::function<void()> g_finishBeforeExit;
+
+// A refusal ends the process where it is found, perhaps inside a frame. Here
+// it is always a failure (the live show ends some with 0), and what is being
+// written is finished first.
+int exitCodeOfRefusal(int liveCode) {
+    if (g_finishBeforeExit) {
+        const std::function<void()> finish = std::move(g_finishBeforeExit);
+        g_finishBeforeExit = nullptr;
+        finish();
+    }
+    return liveCode == 0 ? 1 : liveCode;
+}
+
+}  // namespace
+
 void HeadlessShow::start(const LaunchOptions& options, const std::string& archive, StartupTimings* timings) {
+    platformSetExitHook(exitCodeOfRefusal);
     OrbOptions engineOptions;
     engineOptions.headless = true;
     orbConfigure(engineOptions);
@@ -68,7 +88,11 @@ void HeadlessShow::readFrame(std::vector<uint8_t>& rgb) {
 
 void HeadlessShow::present() { platformSwapBuffers(orbGetHDC()); }
 
+void HeadlessShow::finishBeforeExit(std::function<void()> finish) { g_finishBeforeExit = std::move(finish); }
+
 void HeadlessShow::stop() {
+    g_finishBeforeExit = nullptr;
+    platformSetExitHook(nullptr);
     if (!started_) return;
     started_ = false;
     shutDownShow();
@@ -116,31 +140,64 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         ProgressBar bar(frames, showBar);
         std::vector<uint8_t> rgb;
         int64_t written = 0;
-        for (int64_t k = 0; ok && k < frames; ++k) {
-            if (platformInterrupted()) {
-                interrupted = true;
-                break;
-            }
-            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
-            show.readFrame(rgb);
-            show.present();
-            ok = sink->writeFrame(rgb.data(), error);
-            if (ok) bar.update(++written);
-        }
-        bar.finish();
 
         // Whatever happened, what was written is finished off so it plays; a
         // video without a single frame is no video and is removed.
         std::string closeError;
         bool closed = false;
-        if (opened && written > 0) {
-            closed = sink->close(written, closeError);
-        } else if (opened) {
-            sink->close(0, closeError);
-            if (spec.kind == OutputKind::Video) ::unlink(spec.path.c_str());
+        auto finishOutput = [&] {
+            if (opened && written > 0) {
+                closed = sink->close(written, closeError);
+            } else if (opened) {
+                sink->close(0, closeError);
+                if (spec.kind == OutputKind::Video) ::unlink(spec.path.c_str());
+            }
+        };
+        // After a failure inside a frame: what the output holds now.
+        auto reportStopped = [&] {
+            if (closed) {
+                std::fprintf(stderr, "lumivarre: stopped after %lld of %lld frames; %s holds them\n",
+                             static_cast<long long>(written), static_cast<long long>(frames), spec.path.c_str());
+            } else {
+                printError(written > 0 ? closeError + "; " + spec.path + " is incomplete"
+                                       : "stopped before the first frame; nothing written");
+            }
+        };
+        // A driver refusal inside a frame ends the process there, after this.
+        if (opened) {
+            show.finishBeforeExit([&] {
+                bar.finish();
+                finishOutput();
+                reportStopped();
+            });
         }
+        std::string frameFailure;  // what a frame threw
+        try {
+            for (int64_t k = 0; ok && k < frames; ++k) {
+                if (platformInterrupted()) {
+                    interrupted = true;
+                    break;
+                }
+                show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
+                show.readFrame(rgb);
+                show.present();
+                ok = sink->writeFrame(rgb.data(), error);
+                if (ok) bar.update(++written);
+            }
+        } catch (const char* text) {
+            frameFailure = text;
+        } catch (const std::exception& e) {
+            frameFailure = e.what();
+        }
+        show.finishBeforeExit(nullptr);
+        bar.finish();
+        finishOutput();
 
-        if (!opened && !interrupted) {
+        if (!frameFailure.empty()) {
+            orbMsg("Exception: %s\n", frameFailure.c_str());
+            reportStopped();
+            exitCode = 1;
+        } else if (!opened && !interrupted) {
             printError(error);
             exitCode = 1;
         } else if (!ok && opened) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     void readFrame(std::vector<uint8_t>& rgb);
     // Shows the drawn frame (the same swap the live loop does).
     void present();
+    // Runs `finish` if a driver refusal ends the process inside a frame (a
+    // render finishes its video there); null to forget it. Such an exit is
+    // always a failure here, also where the live show ends with 0.
+    void finishBeforeExit(std::function<void()> finish);
     void stop();
 
     int width() const { return width_; }

@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 bool writePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
@@ -14,11 +17,26 @@ bool writePngRgb(const std::string& path, int width, int height, const uint8_t* 
         error = path + ": " + SDL_GetError();
         return false;
     }
-    const int rc = IMG_SavePNG(surface, path.c_str());
+    // Through our own FILE, so that a write the disk refuses at the last
+    // flush (SDL_image does not look at it) still fails, and nothing half
+    // written stays behind to pass for a picture.
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        SDL_FreeSurface(surface);
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(file, SDL_FALSE);
+    const int rc = rw ? IMG_SavePNG_RW(surface, rw, 1) : -1;
     SDL_FreeSurface(surface);
-    if (rc != 0) {
-        const char* why = IMG_GetError();
+    int writeError = 0;
+    if (std::fflush(file) != 0 || std::ferror(file)) writeError = errno ? errno : EIO;
+    if (std::fclose(file) != 0 && !writeError) writeError = errno;
+    if (rc != 0 || writeError) {
+        const char* why = rc != 0 ? IMG_GetError() : std::strerror(writeError);
         error = "cannot write " + path + (why && *why ? std::string(": ") + why : std::string());
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
         return false;
     }
     return true;

@@ -165,6 +165,7 @@ void startShow(const char* archive, StartupTimings* timings) {
     orbAddRenderToTexture(512, 512, "render512_1");
     orbAddRenderToTexture(512, 512, "render512_2");
     orbUploadTextures();
+    requireScenePictures();
     t.textures = secondsSince(t0);
 
     t0 = std::chrono::steady_clock::now();

@@ -18,6 +18,20 @@
 #include "scenes/end_screen_effect.h"
 #include "scenes/letterbox_effect.h"
 
+namespace {
+
+// The pictures the scenes draw with. Most are looked up only when their scene
+// draws: a missing one is refused at start-up, not minutes into the show.
+constexpr const char* kScenePictures[] = {"zarnequist.png",      "name.png",       "texture_11.jpg",
+                                          "texture_11_orig.jpg", "texture_03.jpg", "rain_tex.png",
+                                          "endscreen4.png",      "title.png"};
+
+}  // namespace
+
+void requireScenePictures() {
+    for (const char* name : kScenePictures) orbGetTexture(name);
+}
+
 void registerTimeline() {
     orbAddEffect(0, 16000, 10, "equ", new SpectrumWaterfallEffect());
     orbAddEffect(16000, 32000, 10000, "equ", new EdgeWaterfallEffect());

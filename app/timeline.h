@@ -3,3 +3,6 @@
 
 // Constructs the scenes in timeline order and hands each to orbAddEffect.
 void registerTimeline();
+
+// Throws, naming the entry, unless every picture a scene draws with is uploaded.
+void requireScenePictures();

@@ -58,7 +58,9 @@ bool makeDirs(const std::string& path) {
     const std::string parent = parentDir(path);
     if (parent != path && !makeDirs(parent)) return false;
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    return isDir(path);
+    if (isDir(path)) return true;
+    errno = ENOTDIR;  // a file of that name is in the way
+    return false;
 }
 
 int16_t toPcm16(float v) {

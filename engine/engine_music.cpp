@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/engine_integrity.h"
 #include "engine/engine_state.h"
 
 namespace orbisane_detail {
@@ -122,14 +123,22 @@ void renderSong(openmpt::module* module) {
 void musicLoad() {
     EngineState& e = engine();
     const std::vector<uint8_t> bytes = archiveRead(kSongEntry);
-    std::ostringstream quiet;  // libopenmpt's chatter stays out of the show's log
+    // libopenmpt plays a module that ends early as if the rest were silence.
+    const std::string cut = checkModuleWhole(bytes.data(), bytes.size());
+    if (!cut.empty()) throwText("%s: module \"%s\" is damaged: %s", archiveName(), kSongEntry, cut.c_str());
+    std::ostringstream log;  // libopenmpt's chatter stays out of the show's log
     std::unique_ptr<openmpt::module> module;
     try {
-        module = std::make_unique<openmpt::module>(bytes, quiet);
+        module = std::make_unique<openmpt::module>(bytes, log);
         module->set_repeat_count(0);
     } catch (const openmpt::exception& error) {
-        throwText("data.pak: module \"%s\" does not decode: %s", kSongEntry, error.what());
+        throwText("%s: module \"%s\" does not decode: %s", archiveName(), kSongEntry, error.what());
     }
+    // What the loader had to guess or leave out: the song would not play as written.
+    std::string warnings = module->get_metadata("warnings");
+    for (char& c : warnings) c = c == '\n' ? ';' : c;
+    if (!warnings.empty())
+        throwText("%s: module \"%s\" is damaged: %s", archiveName(), kSongEntry, warnings.c_str());
     // The stated length plus a little: the render stops at the song's real end.
     const double seconds = std::min(module->get_duration_seconds() + 2.0, kLongestSongS);
     e.songCapacity = static_cast<int64_t>(seconds * kOrbSampleRate);

@@ -64,7 +64,8 @@ struct EngineState {
     int fsaaSamples = 0;        // what the driver gave
 
     // >>archive
-    std::string archivePath;
+    std::string archivePath;       // resolved, what PhysicsFS mounted
+    std::string archiveShownName;  // as the user gave it: what messages say
 
     // >>textures
     std::vector<TextureEntry> textures;
@@ -115,7 +116,12 @@ uint64_t monotonicNs();
 
 // >>archive
 void archiveOpen(const char* path);  // exits 1 with a message when it cannot
+// The same without exiting: empty when open, else why not. The memory form
+// keeps `data` (which must outlive the archive) and calls it `shownName`.
+std::string archiveTryOpen(const char* path);
+std::string archiveTryOpenMemory(const void* data, size_t size, const char* shownName);
 void archiveClose();
+const char* archiveName();  // the archive as the user named it, for messages
 bool archiveHas(const char* name);
 std::vector<uint8_t> archiveRead(const char* name);  // throws when missing
 std::vector<std::string> archiveList();              // every file, full paths

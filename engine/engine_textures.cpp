@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "engine/engine_integrity.h"
 #include "engine/engine_state.h"
 
 using VELMORA_ORBISANE::Texture;
@@ -55,12 +56,15 @@ unsigned makeGlTexture(int width, int height, const uint32_t* pixels) {
 // Decodes an archive picture into 0xAARRGGBB words, top row first.
 std::vector<uint32_t> decodePicture(const std::string& name, int& width, int& height) {
     const std::vector<uint8_t> bytes = archiveRead(name.c_str());
+    // The decoders pad a picture that ends early, with grey or stale colours.
+    const std::string cut = checkPictureWhole(bytes.data(), bytes.size());
+    if (!cut.empty()) throwText("%s: picture \"%s\" is damaged: %s", archiveName(), name.c_str(), cut.c_str());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!decoded) throwText("data.pak: picture \"%s\" does not decode: %s", name.c_str(), IMG_GetError());
+    if (!decoded) throwText("%s: picture \"%s\" does not decode: %s", archiveName(), name.c_str(), IMG_GetError());
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
-    if (!argb) throwText("data.pak: picture \"%s\" does not convert: %s", name.c_str(), SDL_GetError());
+    if (!argb) throwText("%s: picture \"%s\" does not convert: %s", archiveName(), name.c_str(), SDL_GetError());
     width = argb->w;
     height = argb->h;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
@@ -71,7 +75,7 @@ std::vector<uint32_t> decodePicture(const std::string& name, int& width, int& he
                     static_cast<size_t>(width) * 4);
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
-    if (width <= 0 || height <= 0) throwText("data.pak: picture \"%s\" is empty", name.c_str());
+    if (width <= 0 || height <= 0) throwText("%s: picture \"%s\" is empty", archiveName(), name.c_str());
     return pixels;
 }
 
@@ -79,7 +83,9 @@ void uploadPicture(TextureEntry& entry) {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels = decodePicture(entry.name, width, height);
     const unsigned id = makeGlTexture(width, height, pixels.data());
-    if (!id) throwText("data.pak: picture \"%s\" (%dx%d) is larger than the driver's textures", entry.name.c_str(), width, height);
+    if (!id)
+        throwText("%s: picture \"%s\" (%dx%d) is larger than the driver's textures", archiveName(), entry.name.c_str(),
+                  width, height);
     entry.texture = std::make_unique<Texture>(id, width, height, std::move(pixels));
 }
 
@@ -106,7 +112,8 @@ using namespace orbisane_detail;
 void orbAddFont(int cellWidth, int cellHeight, const char* imageName) {
     requireContext("orbAddFont");
     if (cellWidth <= 0 || cellHeight <= 0) throwText("orbAddFont: bad cell size %dx%d", cellWidth, cellHeight);
-    if (!imageName || !archiveHas(imageName)) throwText("data.pak: no entry \"%s\"", imageName ? imageName : "");
+    if (!imageName || !archiveHas(imageName))
+        throwText("%s: no entry \"%s\"", archiveName(), imageName ? imageName : "");
     EngineState& e = engine();
     e.fontCellWidth = cellWidth;
     e.fontCellHeight = cellHeight;
@@ -150,7 +157,10 @@ void orbUploadTextures() {
 VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {
     if (!fileName) throwText("orbGetTexture: no name given");
     const TextureEntry* entry = findEntry(fileName);
-    if (!entry) throwText("orbGetTexture: no texture \"%s\" in data.pak", fileName);
+    if (!entry) {
+        if (isImageName(fileName)) throwText("%s: no entry \"%s\"", archiveName(), fileName);
+        throwText("orbGetTexture: no texture \"%s\"", fileName);
+    }
     if (!entry->texture) throwText("orbGetTexture: \"%s\" is not uploaded yet (orbUploadTextures)", fileName);
     return entry->texture.get();
 }

@@ -71,3 +71,14 @@ void* platformGetProcAddress(const char* name);  // null when the driver lacks i
 void platformSwapBuffers(void* hdc);
 // True when a display server can be reached (X11 or Wayland).
 bool platformHasDisplay();
+
+// ---------------------------------------------------------------------------
+// >>exit: refusals that end the process where they are found
+// ---------------------------------------------------------------------------
+
+// Runs before such an exit and returns the code to exit with: the headless
+// modes finish a video there and make the live show's 0 a failure. Null (the
+// default) exits with the code as given.
+void platformSetExitHook(std::function<int(int exitCode)> hook);
+// Runs the hook (once; an exit from inside it goes straight out), then exit().
+[[noreturn]] void platformExit(int exitCode);

@@ -102,7 +102,7 @@ bool glxHasExtension(const char* extensions, const char* name) {
 
 void glxFatal(const char* text, const char* caption, unsigned style, int exitCode) {
     platformMessageBox(orbGetHWND(), text, caption, style);
-    std::exit(exitCode);
+    platformExit(exitCode);
 }
 
 void glxSetDriverHooks(const GlDriverHooks& hooks) { s_hooks = hooks; }

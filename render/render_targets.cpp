@@ -47,7 +47,7 @@ const char* incompleteMessage(GLenum status) {
         glxFatal(render_text::kFramebufferUnsupported, render_text::kCaptionError, kWarningBox, 0);
     }
     orbMsg(render_text::kUnknownFramebufferStatus, name, static_cast<unsigned>(status));
-    std::exit(0);
+    platformExit(0);
 }
 
 GLuint makeColourTexture(GLsizei size) {

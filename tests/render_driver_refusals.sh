@@ -2,6 +2,8 @@
 # The program refuses drivers that lack what the show needs: with Mesa told to
 # drop an extension, start-up ends with the refusal's caption and text on
 # stderr (where headless boxes go) and its exit code, and writes no picture.
+# A headless run never ends a refusal with 0 (the live show ends some so): it
+# keeps a non-zero code and turns 0 into 1.
 # Usage: sh render_driver_refusals.sh BIN DATA SRCDIR
 BIN=$1
 DATA=$2
@@ -9,11 +11,15 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failed=0
 
-# expect OVERRIDE CODE TEXT
+# expect OVERRIDE CODE TEXT [MODE...]
 expect() {
-    MESA_EXTENSION_OVERRIDE=$1 "$BIN" --data "$DATA" --screenshot 1000 --output "$out/frame.png" \
+    override=$1 want=$2 text=$3
+    shift 3
+    [ $# -gt 0 ] || set -- --screenshot 1000 --output "$out/frame.png"
+    MESA_EXTENSION_OVERRIDE=$override "$BIN" --data "$DATA" --resolution 64x48 "$@" \
         >"$out/stdout" 2>"$out/stderr"
     code=$?
+    set -- "$override" "$want" "$text"
     got=$(cat "$out/stderr")
     if [ "$code" -ne "$2" ]; then
         echo "FAIL $1: exit code $code, expected $2"; failed=1
@@ -22,10 +28,10 @@ expect() {
         *"$3"*) ;;
         *) echo "FAIL $1: stderr lacks the box"; echo "--- expected:"; echo "$3"; echo "--- got:"; echo "$got"; failed=1 ;;
     esac
-    if [ -e "$out/frame.png" ]; then
-        echo "FAIL $1: a picture was written"; failed=1
+    if [ -e "$out/frame.png" ] || [ -e "$out/clip.mp4" ]; then
+        echo "FAIL $1: a picture or video was written"; failed=1
     fi
-    rm -f "$out/frame.png"
+    rm -f "$out/frame.png" "$out/clip.mp4"
 }
 
 expect -GL_ARB_vertex_buffer_object 255 "$(printf '%s\n%s' \
@@ -33,10 +39,13 @@ expect -GL_ARB_vertex_buffer_object 255 "$(printf '%s\n%s' \
     "(GL_ARB_vertex_buffer_object extension was not found)")"
 
 # Mesa also lowers the context to 1.3 here, which the show does not look at.
-expect -GL_ARB_shadow 0 "$(printf '%s\n%s\n%s' \
+shadow="$(printf '%s\n%s\n%s' \
     "Error!: Your graphics card doesn't support the needed extensions." \
     "No required OpenGL extensions available. " \
     "[GL_ARB_*]")"
+expect -GL_ARB_shadow 1 "$shadow"
+expect -GL_ARB_shadow 1 "$shadow" --render "$out/clip.mp4" --from 1000 --to 1100
+expect -GL_ARB_shadow 1 "$shadow" --bench --from 1000 --to 1100
 
-[ "$failed" -eq 0 ] && echo "both refusals as expected"
+[ "$failed" -eq 0 ] && echo "every refusal as expected"
 exit "$failed"

@@ -86,6 +86,7 @@ public:
         }
     }
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void signal(int sig) {
         if (pid_ > 0) ::kill(pid_, sig);
     }

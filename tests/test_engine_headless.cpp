@@ -71,7 +71,8 @@ TEST_F(HeadlessEngine, AnIconThatDoesNotDecodeIsReportedNotFatal) {
 }
 
 TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
-    start(standard());
+    const std::string path = standard();
+    start(path);
     orbAddFont(32, 32, "font.pcx");
     orbAddRenderToTexture(64, 32, "render64");
     orbUploadTextures();
@@ -103,19 +104,22 @@ TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
     EXPECT_EQ(orbGetTexture("render64")->getWidth(), 64);
     EXPECT_NE(orbGetTexture("render64")->getID(), 0u);
 
-    EXPECT_EQ(thrownBy([] { orbGetTexture("nothing.png"); }), "orbGetTexture: no texture \"nothing.png\" in data.pak");
+    EXPECT_EQ(thrownBy([] { orbGetTexture("nothing.png"); }), path + ": no entry \"nothing.png\"");
+    EXPECT_EQ(thrownBy([] { orbGetTexture("render99"); }), "orbGetTexture: no texture \"render99\"");
 }
 
 TEST_F(HeadlessEngine, MissingOrBrokenEntriesThrowTheirName) {
-    start(archive({{"song1.xm", makeToneModule()}, {"broken.png", "not a picture"}}));
-    EXPECT_EQ(thrownBy([] { orbAddFont(32, 32, "fontti.pcx"); }), "data.pak: no entry \"fontti.pcx\"");
+    const std::string path = archive({{"song1.xm", makeToneModule()}, {"broken.png", "not a picture"}});
+    start(path);
+    // Messages name the archive as it was given.
+    EXPECT_EQ(thrownBy([] { orbAddFont(32, 32, "fontti.pcx"); }), path + ": no entry \"fontti.pcx\"");
     const std::string broken = thrownBy([] { orbUploadTextures(); });
     EXPECT_NE(broken.find("\"broken.png\" does not decode"), std::string::npos) << broken;
 }
 
 TEST_F(HeadlessEngine, SongMissingOrUndecodableThrows) {
     const std::string noSong = archive({{"quad.png", "x"}});
-    EXPECT_EQ(thrownBy([&] { start(noSong); }), "data.pak: no entry \"song1.xm\"");
+    EXPECT_EQ(thrownBy([&] { start(noSong); }), noSong + ": no entry \"song1.xm\"");
     orbShutDown();
     const std::string badSong = archive({{"song1.xm", std::string(600, 'x')}});
     EXPECT_NE(thrownBy([&] { start(badSong); }).find("module \"song1.xm\" does not decode"), std::string::npos);

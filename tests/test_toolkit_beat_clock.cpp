@@ -54,6 +54,12 @@ TEST(BeatClock, OffsetAndTempoShiftThePhase) {
     EXPECT_TRUE(shifted.isNewBeat());
 }
 
+// The checks stay on in every build the tests run, Release included.
+TEST(BeatClockDeathTest, ContractsAreCheckedInEveryBuild) {
+    EXPECT_DEATH(BeatClock(0.0f, 0), "the beat period is a whole number of microseconds");
+    EXPECT_DEATH(SpectrumHistory(0), "a history averages at least one value");
+}
+
 class SpectrumHistoryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

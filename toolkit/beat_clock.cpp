@@ -9,7 +9,9 @@
 
 std::unique_ptr<BeatClock> g_sharedBeatClock;
 
-BeatClock::BeatClock(float bpm, int offsetMicroseconds) : beatsPerMinute(bpm), offset(offsetMicroseconds) {}
+BeatClock::BeatClock(float bpm, int offsetMicroseconds) : beatsPerMinute(bpm), offset(offsetMicroseconds) {
+    assert(bpm >= 1.0f && bpm <= 6.0e7f && "the beat period is a whole number of microseconds, at least one");
+}
 
 float BeatClock::tick() {
     const int period = static_cast<int>(60000000.0f / beatsPerMinute);

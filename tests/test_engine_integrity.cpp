@@ -1,0 +1,106 @@
+// The wholeness checks on the show's own data.pak and on damaged copies of it:
+// the archive against its directory's CRC-32s, and each entry cut short.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "engine/engine_integrity.h"
+#include "engine/engine_state.h"
+#include "test_engine_fixture.h"
+
+using namespace orbisane_detail;
+
+namespace {
+
+std::string showArchive() {
+    std::ifstream in(LUMIVARRE_TEST_DATA, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry of the show's archive, read through the engine.
+const std::map<std::string, std::string>& showEntries() {
+    static const std::map<std::string, std::string> entries = [] {
+        std::map<std::string, std::string> all;
+        EXPECT_EQ(archiveTryOpen(LUMIVARRE_TEST_DATA), "");
+        for (const std::string& name : archiveList()) {
+            const std::vector<uint8_t> bytes = archiveRead(name.c_str());
+            all[name] = std::string(bytes.begin(), bytes.end());
+        }
+        archiveClose();
+        return all;
+    }();
+    return entries;
+}
+
+std::string checkZip(const std::string& bytes) { return checkZipEntries(MemorySource(bytes.data(), bytes.size())); }
+
+// The archive with `count` bytes changed `at` bytes into an entry's stored data
+// (pakgen writes no extra fields, so the data follows the local header's name).
+std::string damagedInside(std::string archive, const std::string& entry, size_t at, size_t count) {
+    const size_t data = archive.find(entry) + entry.size() + at;
+    for (size_t i = 0; i < count; ++i) archive[data + i] = static_cast<char>(archive[data + i] ^ 0x55);
+    return archive;
+}
+
+}  // namespace
+
+TEST(ArchiveCheck, AWholeArchivePassesAndDamageIsNamed) {
+    const std::string archive = showArchive();
+    std::string junk(64 * 1024, '\0');
+    uint32_t seed = 12345;
+    for (char& c : junk) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string stored = engine_fixture::makeZip({{"a.txt", "stored, not deflated"}, {"folder/", ""}});
+    std::string storedDamaged = stored;
+    storedDamaged[storedDamaged.find("stored,")] = 'S';
+    std::string countLies = archive;
+    countLies[countLies.size() - 22 + 10] = 11;  // the end record's count of entries: 11 for 10
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string answer;  // "" for whole, else a part of the answer
+    } cases[] = {
+        {"the show's archive", archive, ""},
+        {"stored entries and a folder", stored, ""},
+        {"an archive behind 4096 other bytes", std::string(4096, 'x') + archive, ""},
+        {"four bytes changed in the song", damagedInside(archive, "song1.xm", 500000, 4),
+         "entry \"song1.xm\" is damaged ("},
+        {"one byte changed in a picture", damagedInside(archive, "title.png", 1000, 1), "entry \"title.png\" is damaged ("},
+        {"one byte changed in a stored entry", storedDamaged, "entry \"a.txt\" is damaged (its CRC-32 is "},
+        {"a count of entries the directory lacks", countLies, "its directory is damaged"},
+        {"cut to a third", archive.substr(0, archive.size() / 3), "it is cut short (its directory is missing)"},
+        {"empty", "", kNotZip},
+        {"junk", junk, kNotZip},
+    };
+    for (const auto& c : cases) {
+        const std::string got = checkZip(c.bytes);
+        if (c.answer.empty()) {
+            EXPECT_EQ(got, "") << c.what;
+        } else {
+            EXPECT_NE(got.find(c.answer), std::string::npos) << c.what << ": " << got;
+        }
+    }
+}
+
+TEST(EntryCheck, EverySongAndPictureThatEndsEarlyIsFound) {
+    const auto& entries = showEntries();
+    ASSERT_EQ(entries.size(), 10u);
+    for (const auto& [name, bytes] : entries) {
+        const bool song = name == "song1.xm";
+        auto check = [&](const std::string& b) {
+            const auto* data = reinterpret_cast<const uint8_t*>(b.data());
+            return song ? checkModuleWhole(data, b.size()) : checkPictureWhole(data, b.size());
+        };
+        EXPECT_EQ(check(bytes), "") << name;
+        EXPECT_EQ(check(""), "it is empty") << name;
+        for (size_t keep : {bytes.size() / 3, bytes.size() - 1}) {
+            EXPECT_NE(check(bytes.substr(0, keep)), "") << name << " cut to " << keep << " bytes";
+        }
+    }
+    // What the checks do not know is left to the decoders.
+    EXPECT_EQ(checkPictureWhole(reinterpret_cast<const uint8_t*>("GIF89a"), 6), "");
+    EXPECT_EQ(checkModuleWhole(reinterpret_cast<const uint8_t*>("M.K. and more"), 13), "");
+}
