@@ -104,6 +104,18 @@ TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
     EXPECT_NE(orbGetTexture("render64")->getID(), 0u);
 
     EXPECT_EQ(thrownBy([] { orbGetTexture("nothing.png"); }), "orbGetTexture: no texture \"nothing.png\" in data.pak");
+
+    // Lookups are remembered by the name's address: one buffer reused for
+    // other names must still find each name's own texture.
+    char name[32];
+    for (const char* n : {"quad.png", "font.pcx", "quad.png", "nothing.png", "font.pcx"}) {
+        std::snprintf(name, sizeof name, "%s", n);
+        if (std::string(n) == "nothing.png") {
+            EXPECT_EQ(thrownBy([&] { orbGetTexture(name); }), "orbGetTexture: no texture \"nothing.png\" in data.pak");
+        } else {
+            EXPECT_EQ(orbGetTexture(name), std::string(n) == "quad.png" ? quad : font) << n;
+        }
+    }
 }
 
 TEST_F(HeadlessEngine, MissingOrBrokenEntriesThrowTheirName) {
