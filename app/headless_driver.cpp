@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 
+#include "app/frame_writer.h"
 #include "app/png_image.h"
 #include "app/progress_bar.h"
 #include "app/show_settings.h"
@@ -75,6 +76,17 @@ void HeadlessShow::readFrame(std::vector<uint8_t>& rgb) {
     }
 }
 
+void HeadlessShow::readFrameRgba(uint8_t* rgba) {
+    // RGBA bytes are llvmpipe's own layout: the read is a plain copy, where
+    // RGB would repack every pixel.
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
 void HeadlessShow::present() { platformSwapBuffers(orbGetHDC()); }
 
 void HeadlessShow::stop() {
@@ -135,8 +147,9 @@ int runScreenshot(const LaunchOptions& options, const std::string& archive) {
 }
 
 int runRender(const LaunchOptions& options, const std::string& archive) {
-    const OutputSpec spec =
-        describeOutput(options.renderPath, options.width, options.height, options.fps, !options.mute);
+    OutputSpec spec = describeOutput(options.renderPath, options.width, options.height, options.fps, !options.mute);
+    spec.crf = options.crf;
+    spec.preset = options.preset;
     // Refuse what cannot work before the engine spends any time.
     const std::string refusal = checkOutput(spec);
     if (!refusal.empty()) {
@@ -164,18 +177,27 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         const bool opened = !interrupted && sink->open(error);
         bool ok = opened;
         ProgressBar bar(frames, showBar);
-        std::vector<uint8_t> rgb;
         int64_t written = 0;
-        for (int64_t k = 0; ok && k < frames; ++k) {
-            if (platformInterrupted()) {
-                interrupted = true;
-                break;
+        if (opened) {
+            // Reading back, flipping, compressing and piping run on the
+            // writer's threads while this one draws the next frames.
+            FrameWriter writer(*sink, static_cast<size_t>(show.width()) * show.height() * 4);
+            for (int64_t k = 0; k < frames; ++k) {
+                if (platformInterrupted()) {
+                    interrupted = true;
+                    break;
+                }
+                show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), true);
+                uint8_t* buffer = writer.next();
+                if (!buffer) break;  // a write failed; finish() says why
+                show.readFrameRgba(buffer);
+                writer.submit();
+                show.present();
+                bar.update(writer.written());
             }
-            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), true);
-            show.readFrame(rgb);
-            show.present();
-            ok = sink->writeFrame(rgb.data(), error);
-            if (ok) bar.update(++written);
+            ok = writer.finish(error);
+            written = writer.written();
+            bar.update(written);
         }
         bar.finish();
 

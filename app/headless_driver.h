@@ -23,6 +23,9 @@ public:
     bool warmUp(const FramePlan& plan);
     // The frame just drawn as RGB bytes, top row first (GL's rows start at the bottom).
     void readFrame(std::vector<uint8_t>& rgb);
+    // The frame just drawn as GL copies it fastest: width * height RGBA
+    // pixels, bottom row first, into `rgba`.
+    void readFrameRgba(uint8_t* rgba);
     // Shows the drawn frame (the same swap the live loop does).
     void present();
     void stop();
