@@ -90,7 +90,7 @@ double processAgeSeconds() {
 }
 
 int runBench(const LaunchOptions& options, const std::string& archive) {
-    const FrameRate rate{60, 1};
+    const FrameRate rate = options.fps;
     HeadlessShow show;
     StartupTimings startup;
     int exitCode = 0;
@@ -150,9 +150,9 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         const double startupTotal = firstFrameAge >= 0 ? firstFrameAge : 0;
         const double parts = startup.window + startup.textures + startup.shaders + startup.geometry + startup.music;
 
-        std::printf("lumivarre --bench: %dx%d, music %d..%d ms, %lld frames at 60 fps of show time%s\n",
+        std::printf("lumivarre --bench: %dx%d, music %d..%d ms, %lld frames at %s fps of show time%s\n",
                     show.width(), show.height(), options.fromMs, options.toMs, static_cast<long long>(done),
-                    done < frames ? " (interrupted)" : "");
+                    rate.text().c_str(), done < frames ? " (interrupted)" : "");
         std::printf("start-up: %.3f s from process start to the first frame\n", startupTotal);
         std::printf("  %-34s %8.3f s\n", "before main (libraries)", beforeStart > 0 ? beforeStart : 0.0);
         std::printf("  %-34s %8.3f s\n", "window, context, archive, song", startup.window);
@@ -185,7 +185,8 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
                   << ", \"median_fps\": " << (s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0);
             };
             j << "{\n  \"width\": " << show.width() << ", \"height\": " << show.height()
-              << ", \"from_ms\": " << options.fromMs << ", \"to_ms\": " << options.toMs << ", \"fps\": 60"
+              << ", \"from_ms\": " << options.fromMs << ", \"to_ms\": " << options.toMs
+              << ", \"fps\": " << rate.value() << ", \"fps_text\": " << jsonString(rate.text())
               << ", \"interrupted\": " << (done < frames ? "true" : "false") << ",\n";
             j << "  \"startup_s\": {\"total\": " << startupTotal << ", \"before_main\": " << std::max(0.0, beforeStart)
               << ", \"window\": " << startup.window << ", \"textures\": " << startup.textures

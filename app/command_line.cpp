@@ -227,7 +227,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
                                      "slower veryslow (default veryfast)")
                           ->type_name("NAME")->group(headless);
     bool bench = false;
-    auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames at 60 fps of show time")
+    auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames (at --fps of show time)")
                          ->group(headless);
     auto* optJson = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->type_name("FILE")->group(headless);
 
@@ -273,7 +273,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     const bool show = o.mode == RunMode::Show;
     const Needs needs[] = {
         {optOutput, o.mode == RunMode::Screenshot, "--screenshot"},
-        {optFps, o.mode == RunMode::Screenshot || o.mode == RunMode::Render, "--screenshot or --render"},
+        {optFps, o.mode != RunMode::Show, "--screenshot, --render or --bench"},
         {optFrom, o.mode == RunMode::Render || o.mode == RunMode::Bench, "--render or --bench"},
         {optTo, o.mode == RunMode::Render || o.mode == RunMode::Bench, "--render or --bench"},
         {optProgress, o.mode == RunMode::Render, "--render"},

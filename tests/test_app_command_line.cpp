@@ -93,6 +93,11 @@ TEST(CommandLine, HeadlessModes) {
     ASSERT_TRUE(parse({"--bench", "--json", "b.json", "--resolution", "1280x720"}, bench).run);
     EXPECT_EQ(bench.mode, RunMode::Bench);
     EXPECT_EQ(bench.jsonPath, "b.json");
+    EXPECT_EQ(bench.fps.text(), "60");
+    // The benchmark on the grid of a 30 fps render.
+    LaunchOptions benchOnGrid;
+    ASSERT_TRUE(parse({"--bench", "--fps", "30000/1001"}, benchOnGrid).run);
+    EXPECT_EQ(benchOnGrid.fps.text(), "30000/1001");
 }
 
 TEST(CommandLine, EncoderSettingsOfVideos) {
