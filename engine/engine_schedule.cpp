@@ -42,6 +42,7 @@ void orbAddEffect(unsigned long start, unsigned long end, int layer, const char*
     auto entry = std::make_unique<EffectEntry>();
     entry->label = label ? label : "";
     entry->info = OrbEffectInfo{start, end, layer, entry->label.c_str(), effect};
+    entry->index = static_cast<int>(e.effects.size());
     EffectEntry* raw = entry.get();
     e.effects.push_back(std::move(entry));
     auto at = e.drawOrder.begin();
@@ -76,9 +77,14 @@ void orbRun() {
             continue;
         }
         info.effect->update(time);
+        const OrbDrawObserver observer = engine().drawObserver;
+        if (observer) observer(entry->index, true);
         info.effect->draw();
+        if (observer) observer(entry->index, false);
     }
 }
+
+void orbSetDrawObserver(OrbDrawObserver observer) { engine().drawObserver = observer; }
 
 void orbClearEffects() { effectsClear(); }
 
