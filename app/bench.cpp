@@ -18,6 +18,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "app/frame_profile.h"
 #include "app/headless_driver.h"
 #include "engine/orbisane.h"
 
@@ -90,7 +91,7 @@ double processAgeSeconds() {
 }
 
 int runBench(const LaunchOptions& options, const std::string& archive) {
-    const FrameRate rate{60, 1};
+    const FrameRate rate = options.fps;
     HeadlessShow show;
     StartupTimings startup;
     int exitCode = 0;
@@ -115,20 +116,36 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         const int64_t frames = rate.framesFor(options.toMs - options.fromMs);
         std::vector<double> times(static_cast<size_t>(frames));
         std::vector<int> positions(static_cast<size_t>(frames));
+        for (int64_t k = 0; k < frames; ++k) positions[k] = plan.positionOf(k);
+        // Room for every frame each scene will draw in, made before the first.
+        std::vector<int64_t> framesOf(static_cast<size_t>(orbGetEffectCount()), 0);
+        for (int i = 0; i < orbGetEffectCount(); ++i) {
+            const OrbEffectInfo& info = orbGetEffectInfo(i);
+            for (int position : positions) {
+                framesOf[i] += position >= static_cast<long>(info.start) && position <= static_cast<long>(info.end);
+            }
+        }
+        FrameProfile profile;
+        if (!profile.start(framesOf, frames)) {
+            std::fprintf(stderr, "lumivarre: the driver has no timestamp queries; frame parts are not timed\n");
+        }
         double firstFrameAge = -1;
         int64_t done = 0;
         for (int64_t k = 0; k < frames; ++k) {
             if (platformInterrupted()) break;
             const auto t0 = std::chrono::steady_clock::now();
+            profile.beginFrame();
             show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
             glFinish();
             const auto t1 = std::chrono::steady_clock::now();
+            profile.beginPresent();
             show.present();
+            profile.endFrame();
             times[k] = std::chrono::duration<double, std::milli>(t1 - t0).count();
-            positions[k] = plan.positionOf(k);
             if (k == 0) firstFrameAge = processAgeSeconds();
             done = k + 1;
         }
+        profile.stop();
         times.resize(static_cast<size_t>(done));
 
         // Per scene: every frame in which it was drawn (several scenes share frames).
@@ -150,9 +167,9 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         const double startupTotal = firstFrameAge >= 0 ? firstFrameAge : 0;
         const double parts = startup.window + startup.textures + startup.shaders + startup.geometry + startup.music;
 
-        std::printf("lumivarre --bench: %dx%d, music %d..%d ms, %lld frames at 60 fps of show time%s\n",
+        std::printf("lumivarre --bench: %dx%d, music %d..%d ms, %lld frames at %s fps of show time%s\n",
                     show.width(), show.height(), options.fromMs, options.toMs, static_cast<long long>(done),
-                    done < frames ? " (interrupted)" : "");
+                    rate.text().c_str(), done < frames ? " (interrupted)" : "");
         std::printf("start-up: %.3f s from process start to the first frame\n", startupTotal);
         std::printf("  %-34s %8.3f s\n", "before main (libraries)", beforeStart > 0 ? beforeStart : 0.0);
         std::printf("  %-34s %8.3f s\n", "window, context, archive, song", startup.window);
@@ -176,6 +193,35 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         row("all frames", "", std::to_string(options.fromMs) + "-" + std::to_string(options.toMs), all);
         std::printf("peak memory: %.1f MiB\n", memory);
 
+        // Medians per frame of each part: the driver's time from the timestamp
+        // queries (on llvmpipe, the rasteriser threads' work included) and the
+        // drawing thread's own time between the same marks.
+        auto median = [](const std::vector<float>& values) {
+            return frameStats(std::vector<double>(values.begin(), values.end())).medianMs;
+        };
+        static const struct {
+            FramePart part;
+            const char* name;
+        } kParts[] = {{FramePart::Own, "own"}, {FramePart::Glow, "glow"}, {FramePart::Edge, "edge"},
+                      {FramePart::Overlay, "overlay"}};
+        if (profile.measured() && done > 0) {
+            std::printf("where the frame goes, median ms per frame, GPU (timer queries) / CPU (drawing thread):\n");
+            std::printf("%-26s %13s %13s %13s %13s\n", "scene", "own", "glow", "edge", "overlay");
+            for (int i = 0; i < static_cast<int>(scenes.size()); ++i) {
+                if (scenes[i].stats.frames == 0 || profile.series(i, FramePart::Own).gpuMs.empty()) continue;
+                std::printf("%-26s", scenes[i].name.c_str());
+                for (const auto& p : kParts) {
+                    const FrameProfile::Series& s = profile.series(i, p.part);
+                    std::printf("  %5.2f / %5.2f", median(s.gpuMs), median(s.cpuMs));
+                }
+                std::printf("\n");
+            }
+            const FrameProfile::Series& present = profile.series(-1, FramePart::Present);
+            const FrameProfile::Series& other = profile.series(-1, FramePart::Other);
+            std::printf("%-26s  %5.2f / %5.2f\n", "presenting", median(present.gpuMs), median(present.cpuMs));
+            std::printf("%-26s  %5.2f / %5.2f\n", "clear, clock, between scenes", median(other.gpuMs), median(other.cpuMs));
+        }
+
         if (!options.jsonPath.empty()) {
             std::ostringstream j;
             j.setf(std::ios::fixed);
@@ -185,7 +231,8 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
                   << ", \"median_fps\": " << (s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0);
             };
             j << "{\n  \"width\": " << show.width() << ", \"height\": " << show.height()
-              << ", \"from_ms\": " << options.fromMs << ", \"to_ms\": " << options.toMs << ", \"fps\": 60"
+              << ", \"from_ms\": " << options.fromMs << ", \"to_ms\": " << options.toMs
+              << ", \"fps\": " << rate.value() << ", \"fps_text\": " << jsonString(rate.text())
               << ", \"interrupted\": " << (done < frames ? "true" : "false") << ",\n";
             j << "  \"startup_s\": {\"total\": " << startupTotal << ", \"before_main\": " << std::max(0.0, beforeStart)
               << ", \"window\": " << startup.window << ", \"textures\": " << startup.textures
@@ -199,12 +246,31 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
                   << ", \"label\": " << jsonString(r.label) << ", \"start_ms\": " << r.start
                   << ", \"end_ms\": " << r.end << ", \"layer\": " << r.layer << ", ";
                 stats(r.stats);
+                const int index = static_cast<int>(&r - scenes.data());
+                if (profile.series(index, FramePart::Own).gpuMs.size() > 0) {
+                    j << ", \"parts\": {";
+                    for (const auto& p : kParts) {
+                        const FrameProfile::Series& s = profile.series(index, p.part);
+                        j << (p.part == FramePart::Own ? "" : ", ") << "\"" << p.name
+                          << "\": {\"gpu_median_ms\": " << median(s.gpuMs) << ", \"cpu_median_ms\": " << median(s.cpuMs)
+                          << "}";
+                    }
+                    j << "}";
+                }
                 j << "}";
                 first = false;
             }
             j << "\n  ],\n  \"all\": {";
             stats(all);
-            j << "},\n  \"peak_memory_mib\": " << memory << "\n}\n";
+            j << "},\n";
+            if (!profile.series(-1, FramePart::Present).gpuMs.empty()) {
+                for (FramePart part : {FramePart::Present, FramePart::Other}) {
+                    const FrameProfile::Series& s = profile.series(-1, part);
+                    j << "  \"" << (part == FramePart::Present ? "present" : "other") << "\": {\"gpu_median_ms\": "
+                      << median(s.gpuMs) << ", \"cpu_median_ms\": " << median(s.cpuMs) << "},\n";
+                }
+            }
+            j << "  \"peak_memory_mib\": " << memory << "\n}\n";
             out << j.str();
             out.close();
             if (!out) {

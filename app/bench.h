@@ -1,5 +1,6 @@
-// `--bench`: the show run headless as fast as it goes at 60 fps of show time,
-// reporting start-up cost, per-scene frame times and peak memory.
+// `--bench`: the show run headless as fast as it goes on the frame grid of
+// --fps (60 by default), reporting start-up cost, per-scene frame times and
+// peak memory.
 #pragma once
 
 #include <string>

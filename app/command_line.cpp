@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -93,6 +94,15 @@ bool parseMoments(const std::string& text, std::vector<int>& moments, std::strin
         return false;
     }
     return true;
+}
+
+std::string lowerExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
 }
 
 bool endsWithNoCase(const std::string& s, const std::string& suffix) {
@@ -257,8 +267,16 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
                       ->default_str(std::to_string(kShowEndMs))->type_name("MS")->group(headless);
     auto* optProgress = app.add_flag("--progress", o.progress, "Progress bar even when stderr is not a terminal")
                             ->group(headless);
+    std::string crf, preset;
+    auto* optCrf = app.add_option("--crf", crf,
+                                  "Video quality, lower is better: 0..51 for H.264 (default 18), 0..63 for VP9 (default 30)")
+                       ->type_name("N")->group(headless);
+    auto* optPreset = app.add_option("--preset", preset,
+                                     "H.264 encoder speed: ultrafast superfast veryfast faster fast medium slow "
+                                     "slower veryslow (default veryfast)")
+                          ->type_name("NAME")->group(headless);
     bool bench = false;
-    auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames at 60 fps of show time")
+    auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames (at --fps of show time)")
                          ->group(headless);
     auto* optJson = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->type_name("FILE")->group(headless);
 
@@ -306,14 +324,15 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     const bool sheet = o.mode == RunMode::ContactSheet;
     const Needs needs[] = {
         {optOutput, o.mode == RunMode::Screenshot, "--screenshot"},
-        {optFps, o.mode == RunMode::Screenshot || sheet || o.mode == RunMode::Render,
-         "--screenshot, --contact-sheet or --render"},
+        {optFps, o.mode != RunMode::Show, "--screenshot, --contact-sheet, --render or --bench"},
         {optFrom, o.mode == RunMode::Render || sheet || o.mode == RunMode::Bench,
          "--render, --contact-sheet or --bench"},
         {optTo, o.mode == RunMode::Render || sheet || o.mode == RunMode::Bench, "--render, --contact-sheet or --bench"},
         {optEvery, sheet, "--contact-sheet"},
         {optColumns, sheet, "--contact-sheet"},
         {optProgress, o.mode == RunMode::Render || sheet, "--render or --contact-sheet"},
+        {optCrf, o.mode == RunMode::Render, "--render"},
+        {optPreset, o.mode == RunMode::Render, "--render"},
         {optJson, o.mode == RunMode::Bench, "--bench"},
         {optStart, show, "live playback (not with --screenshot, --render or --bench)"},
         {optVsync, show, "live playback (not with --screenshot, --render or --bench)"},
@@ -376,6 +395,24 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         }
     }
     if (o.mode == RunMode::Render && o.renderPath.empty()) return fail("--render: the output path is empty");
+    if (optCrf->count() || optPreset->count()) {
+        const std::string ext = lowerExtension(o.renderPath);
+        const bool webm = ext == "webm";
+        const bool video = webm || ext == "mp4" || ext == "mkv" || ext == "mov";
+        const char* option = optCrf->count() ? "--crf" : "--preset";
+        if (!video) return fail(std::string(option) + " only works with a video (.mp4, .mkv, .mov or .webm)");
+        if (optCrf->count() && !intOption("--crf", crf, 0, webm ? 63 : 51, o.crf, error)) return fail(error);
+        if (optPreset->count()) {
+            if (webm) return fail("--preset only works with H.264 video (.mp4, .mkv or .mov)");
+            static const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                                   "medium",    "slow",      "slower",   "veryslow"};
+            if (std::find(std::begin(kPresets), std::end(kPresets), preset) == std::end(kPresets)) {
+                return fail("--preset: '" + preset + "' is not one of ultrafast, superfast, veryfast, faster, "
+                            "fast, medium, slow, slower, veryslow");
+            }
+            o.preset = preset;
+        }
+    }
     if (optData->count() && o.dataPath.empty()) return fail("--data: the path is empty");
 
     result.run = true;

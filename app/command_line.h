@@ -83,6 +83,8 @@ struct LaunchOptions {
     int fromMs = 0;
     int toMs = kShowEndMs;
     bool progress = false;
+    int crf = -1;            // --crf of a video; -1: the encoder's default of the show
+    std::string preset;      // --preset of an H.264 video; empty: the show's default
     std::string jsonPath;  // --bench --json
 
     bool headless() const { return mode != RunMode::Show; }

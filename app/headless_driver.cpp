@@ -12,6 +12,8 @@
 #include <exception>
 #include <functional>
 
+#include "app/frame_writer.h"
+#include "app/png_image.h"
 #include "app/progress_bar.h"
 #include "app/show_settings.h"
 #include "app/video_writer.h"
@@ -86,6 +88,17 @@ void HeadlessShow::readFrame(std::vector<uint8_t>& rgb) {
     }
 }
 
+void HeadlessShow::readFrameRgba(uint8_t* rgba) {
+    // RGBA bytes are llvmpipe's own layout: the read is a plain copy, where
+    // RGB would repack every pixel.
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
 void HeadlessShow::present() { platformSwapBuffers(orbGetHDC()); }
 
 void HeadlessShow::finishBeforeExit(std::function<void()> finish) { g_finishBeforeExit = std::move(finish); }
@@ -109,8 +122,9 @@ void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %
 }  // namespace
 
 int runRender(const LaunchOptions& options, const std::string& archive) {
-    const OutputSpec spec =
-        describeOutput(options.renderPath, options.width, options.height, options.fps, !options.mute);
+    OutputSpec spec = describeOutput(options.renderPath, options.width, options.height, options.fps, !options.mute);
+    spec.crf = options.crf;
+    spec.preset = options.preset;
     // Refuse what cannot work before the engine spends any time.
     const std::string refusal = checkOutput(spec);
     if (!refusal.empty()) {
@@ -138,14 +152,27 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         const bool opened = !interrupted && sink->open(error);
         bool ok = opened;
         ProgressBar bar(frames, showBar);
-        std::vector<uint8_t> rgb;
         int64_t written = 0;
+        // Reading back, flipping, compressing and piping run on the writer's
+        // threads while this one draws the next frames.
+        std::unique_ptr<FrameWriter> writer;
+        if (opened) writer = std::make_unique<FrameWriter>(*sink, static_cast<size_t>(show.width()) * show.height() * 4);
 
         // Whatever happened, what was written is finished off so it plays; a
         // video without a single frame is no video and is removed.
         std::string closeError;
         bool closed = false;
         auto finishOutput = [&] {
+            if (writer) {
+                // Every frame handed over is written before the file is closed.
+                std::string writeError;
+                if (!writer->finish(writeError) && ok) {
+                    ok = false;
+                    error = writeError;
+                }
+                written = writer->written();
+                writer.reset();
+            }
             if (opened && written > 0) {
                 closed = sink->close(written, closeError);
             } else if (opened) {
@@ -179,10 +206,12 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
                     break;
                 }
                 show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
-                show.readFrame(rgb);
+                uint8_t* buffer = writer->next();
+                if (!buffer) break;  // a write failed; finishing says why
+                show.readFrameRgba(buffer);
+                writer->submit();
                 show.present();
-                ok = sink->writeFrame(rgb.data(), error);
-                if (ok) bar.update(++written);
+                bar.update(writer->written());
             }
         } catch (const char* text) {
             frameFailure = text;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "app/png_image.h"
 #include "engine/orbisane.h"
@@ -223,16 +224,24 @@ public:
 
     bool open(std::string& error) override {
         error = checkOutput(spec_);
-        name_.resize(spec_.path.size() + 32);
+        if (error.empty() && spec_.path.size() + 32 > sizeof(PathBuffer::text)) {
+            error = "--render " + spec_.path + ": the folder's path is too long";
+        }
         return error.empty();
     }
 
-    bool writeFrame(const uint8_t* rgb, std::string& error) override {
-        std::snprintf(&name_[0], name_.size(), "%s/frame_%06lld.png", spec_.path.c_str(),
-                      static_cast<long long>(frames_));
-        if (!writePngRgb(name_.c_str(), spec_.width, spec_.height, rgb, error)) return false;
-        ++frames_;
-        return true;
+    // Compressing a frame takes about as long as drawing one: every core
+    // compresses frames of its own.
+    int workers() const override {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores > 1 ? static_cast<int>(std::min(cores, 8u)) : 1;
+    }
+
+    bool writeFrame(int64_t index, const uint8_t* rgba, std::string& error) override {
+        PathBuffer name;
+        std::snprintf(name.text, sizeof name.text, "%s/frame_%06lld.png", spec_.path.c_str(),
+                      static_cast<long long>(index));
+        return writePngFrame(name.text, spec_.width, spec_.height, rgba, error);
     }
 
     bool close(int64_t frames, std::string& error) override {
@@ -243,10 +252,11 @@ public:
     }
 
 private:
+    struct PathBuffer {
+        char text[4096 + 32];
+    };
     OutputSpec spec_;
     const RangeAudio* audio_;
-    std::string name_;
-    int64_t frames_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -288,8 +298,10 @@ public:
         const std::string size = std::to_string(spec_.width) + "x" + std::to_string(spec_.height);
         const std::string rate = std::to_string(spec_.rate.num) + "/" + std::to_string(spec_.rate.den);
         const bool withSound = audio_ != nullptr;
+        // The frames come as GL reads them fastest: RGBA, bottom row first;
+        // ffmpeg's vflip only walks the rows backwards, it copies nothing.
         std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
-                                         "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
+                                         "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size,
                                          "-framerate", rate, "-thread_queue_size", "64", "-i", "pipe:0"};
         if (withSound) {
             // Raw sound needs no probing; without these ffmpeg would read half a
@@ -297,12 +309,16 @@ public:
             args.insert(args.end(), {"-f", "s16le", "-ar", "48000", "-ac", "2", "-probesize", "32",
                                      "-analyzeduration", "100000", "-thread_queue_size", "1024", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
         }
+        args.insert(args.end(), {"-vf", "vflip"});
         if (spec_.container == "webm") {
-            args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", "30", "-b:v", "0",
+            const std::string crf = std::to_string(spec_.crf >= 0 ? spec_.crf : kDefaultVp9Crf);
+            args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", crf, "-b:v", "0",
                                      "-deadline", "good", "-cpu-used", "4", "-row-mt", "1"});
             if (withSound) args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
         } else {
-            args.insert(args.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p"});
+            const std::string crf = std::to_string(spec_.crf >= 0 ? spec_.crf : kDefaultH264Crf);
+            const std::string preset = spec_.preset.empty() ? kDefaultH264Preset : spec_.preset;
+            args.insert(args.end(), {"-c:v", "libx264", "-preset", preset, "-crf", crf, "-pix_fmt", "yuv420p"});
             if (withSound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
             if (spec_.container == "mp4" || spec_.container == "mov") args.insert(args.end(), {"-movflags", "+faststart"});
         }
@@ -350,9 +366,9 @@ public:
         return true;
     }
 
-    bool writeFrame(const uint8_t* rgb, std::string& error) override {
-        const char* video = reinterpret_cast<const char*>(rgb);
-        size_t videoLeft = static_cast<size_t>(spec_.width) * spec_.height * 3;
+    bool writeFrame(int64_t, const uint8_t* rgba, std::string& error) override {
+        const char* video = reinterpret_cast<const char*>(rgba);
+        size_t videoLeft = static_cast<size_t>(spec_.width) * spec_.height * 4;
         // The sound may run a second ahead of the picture: enough that ffmpeg
         // never waits for it, little enough that an interrupted video ends its
         // sound close to its last frame.

@@ -42,7 +42,17 @@ struct OutputSpec {
     int height = 0;
     FrameRate rate;
     bool audio = true;
+    // Encoder settings of videos: -1 and empty for the defaults below.
+    int crf = -1;
+    std::string preset;  // H.264 only
 };
+
+// The H.264 defaults: at CRF 18 the show's thin glowing lines stay clean;
+// "veryfast" keeps the encoder's share of a 1280x720 render small next to the
+// drawing, for files somewhat larger than "fast" or "medium" make.
+constexpr int kDefaultH264Crf = 18;
+constexpr const char* kDefaultH264Preset = "veryfast";
+constexpr int kDefaultVp9Crf = 30;
 
 // Decides the output kind from the path's extension (case-insensitive).
 OutputSpec describeOutput(const std::string& path, int width, int height, const FrameRate& rate, bool audio);
@@ -64,8 +74,12 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     virtual bool open(std::string& error) = 0;
-    // `rgb`: width * height * 3 bytes, top row first.
-    virtual bool writeFrame(const uint8_t* rgb, std::string& error) = 0;
+    // Frame `index` of the run as GL reads it back: width * height RGBA
+    // pixels (alpha not used), bottom row first. A sink with one worker gets
+    // the frames in order; one with more gets them from several threads at once.
+    virtual bool writeFrame(int64_t index, const uint8_t* rgba, std::string& error) = 0;
+    // How many threads may call writeFrame at the same time.
+    virtual int workers() const { return 1; }
     // Finishes the output with the sound of the `frames` written, so that it
     // is complete and playable.
     virtual bool close(int64_t frames, std::string& error) = 0;

@@ -43,6 +43,7 @@ void orbAddEffect(unsigned long start, unsigned long end, int layer, const char*
     auto entry = std::make_unique<EffectEntry>();
     entry->label = label ? label : "";
     entry->info = OrbEffectInfo{start, end, layer, entry->label.c_str(), effect};
+    entry->index = static_cast<int>(e.effects.size());
     EffectEntry* raw = entry.get();
     e.effects.push_back(std::move(entry));
     auto at = e.drawOrder.begin();
@@ -65,7 +66,7 @@ void orbInitEffects() {
 
 namespace {
 
-// Calls step(effect, position) for each effect active at the music position,
+// Calls step(entry, position) for each effect active at the music position,
 // in draw order. An effect whose init never ran is left out for good: its
 // fields would be unset.
 template <typename Step>
@@ -80,22 +81,29 @@ void eachActiveEffect(Step step) {
             entry->failed = true;
             continue;
         }
-        step(*info.effect, position);
+        step(*entry, position);
     }
 }
 
 }  // namespace
 
 void orbAdvance() {
-    eachActiveEffect([](Base& effect, int position) {
-        effect.update(static_cast<float>(position));
-        effect.advance();
+    eachActiveEffect([](EffectEntry& entry, int position) {
+        entry.info.effect->update(static_cast<float>(position));
+        entry.info.effect->advance();
     });
 }
 
 void orbRun() {
-    eachActiveEffect([](Base& effect, int) { effect.draw(); });
+    const OrbDrawObserver observer = engine().drawObserver;
+    eachActiveEffect([observer](EffectEntry& entry, int) {
+        if (observer) observer(entry.index, true);
+        entry.info.effect->draw();
+        if (observer) observer(entry.index, false);
+    });
 }
+
+void orbSetDrawObserver(OrbDrawObserver observer) { engine().drawObserver = observer; }
 
 void orbClearEffects() { effectsClear(); }
 

@@ -29,6 +29,7 @@ struct TextureEntry {
 struct EffectEntry {
     OrbEffectInfo info;   // info.label points into `label`
     std::string label;
+    int index = 0;        // registration order, as orbGetEffectInfo counts
     bool initialised = false;
     bool failed = false;  // init returned false: never drawn
 };
@@ -75,6 +76,7 @@ struct EngineState {
     // >>effects: registration order, and the draw order built at registration
     std::vector<std::unique_ptr<EffectEntry>> effects;
     std::vector<EffectEntry*> drawOrder;
+    OrbDrawObserver drawObserver = nullptr;
 
     // >>clock
     bool timerStarted = false;

@@ -156,7 +156,22 @@ void orbUploadTextures() {
 
 VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {
     if (!fileName) throwText("orbGetTexture: no name given");
+    // Scenes ask by name every frame, always with the same few literals: the
+    // last answer for each address is tried first, and taken only when its
+    // name still matches (a caller may reuse a buffer for another name).
+    struct Remembered {
+        const char* key;
+        size_t index;
+    };
+    static Remembered remembered[8];
+    EngineState& e = engine();
+    Remembered& slot = remembered[(reinterpret_cast<uintptr_t>(fileName) >> 3) % 8];
+    if (slot.key == fileName && slot.index < e.textures.size() && e.textures[slot.index].texture &&
+        e.textures[slot.index].name == fileName) {
+        return e.textures[slot.index].texture.get();
+    }
     const TextureEntry* entry = findEntry(fileName);
+    if (entry) slot = Remembered{fileName, static_cast<size_t>(entry - e.textures.data())};
     if (!entry) {
         if (isImageName(fileName)) throwText("%s: no entry \"%s\"", archiveName(), fileName);
         throwText("orbGetTexture: no texture \"%s\"", fileName);

@@ -117,3 +117,8 @@ struct OrbEffectInfo {
 };
 int orbGetEffectCount();
 const OrbEffectInfo& orbGetEffectInfo(int index);
+
+// Told just before and just after orbRun draws an effect (its index as
+// orbGetEffectInfo counts), for the benchmark's timing. nullptr: nobody.
+using OrbDrawObserver = void (*)(int effectIndex, bool begin);
+void orbSetDrawObserver(OrbDrawObserver observer);

@@ -16,6 +16,19 @@ PostProcessor g_postProcessor;
 
 namespace {
 
+PassObserver s_passObserver = nullptr;
+
+// Brackets a pass for the observer, if there is one.
+struct ObservedPass {
+    PassKind kind;
+    explicit ObservedPass(PassKind k) : kind(k) {
+        if (s_passObserver) s_passObserver(kind, true);
+    }
+    ~ObservedPass() {
+        if (s_passObserver) s_passObserver(kind, false);
+    }
+};
+
 // Copies the bound texture over the whole bound target: under
 // orbPerspective2D(w, h) the rectangle (0,0)-(w,h) is the whole viewport,
 // whatever the target's own size.
@@ -49,6 +62,7 @@ void PostProcessor::beginCapture(bool clear) {
 
 void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float blurAlpha,
                                   float brightAlpha, float glowAmount) {
+    const ObservedPass observed(PassKind::Glow);
     RenderTargets& targets = g_renderTargets;
     ShaderHolder& shaders = g_shaderHolder;
 
@@ -161,6 +175,7 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
 // ---------------------------------------------------------------------------
 
 void PostProcessor::edgeComposite(int iterations, float xoff, float yoff, float blurAlpha) {
+    const ObservedPass observed(PassKind::Edge);
     RenderTargets& targets = g_renderTargets;
     ShaderHolder& shaders = g_shaderHolder;
 
@@ -220,6 +235,7 @@ void PostProcessor::edgeComposite(int iterations, float xoff, float yoff, float 
 // ---------------------------------------------------------------------------
 
 void drawScreenQuadScaled(bool mirrorS, bool mirrorT, float edge) {
+    const ObservedPass observed(PassKind::Overlay);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     orbPerspective2D(1, 1);
@@ -248,3 +264,5 @@ void drawScreenQuadScaled(bool mirrorS, bool mirrorT, float edge) {
 }
 
 void drawScreenQuad(bool mirrorS, bool mirrorT) { drawScreenQuadScaled(mirrorS, mirrorT, 0); }
+
+void setPassObserver(PassObserver observer) { s_passObserver = observer; }

@@ -25,3 +25,9 @@ extern PostProcessor g_postProcessor;
 // mirrorS swaps left and right, mirrorT swaps bottom and top.
 void drawScreenQuadScaled(bool mirrorS, bool mirrorT, float edge);
 void drawScreenQuad(bool mirrorS, bool mirrorT);
+
+// Told when a pass begins and ends, for the benchmark's timing; nullptr (the
+// default): nobody. Overlay is a screen quad.
+enum class PassKind { Glow, Edge, Overlay };
+using PassObserver = void (*)(PassKind kind, bool begin);
+void setPassObserver(PassObserver observer);

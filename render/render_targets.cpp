@@ -140,6 +140,22 @@ void RenderTargets::createTargets() {
     work128a = makeColourTexture(128);
     work128b = makeColourTexture(128);
 
+    // Every texture gets its framebuffer now, once; the passes then only bind.
+    glGenFramebuffersEXT(1, &fbo512b);
+    glGenFramebuffersEXT(1, &fbo128b);
+    slots1024_[0] = {fbo1024, 0};
+    slots512_[0] = {fbo512, 0};
+    slots512_[1] = {fbo512b, 0};
+    slots256_[0] = {fbo256, 0};
+    slots128_[0] = {fbo128, 0};
+    slots128_[1] = {fbo128b, 0};
+    attachColour(slots1024_[0], depth1024, capture1024);
+    attachColour(slots512_[0], depth512, work512a);
+    attachColour(slots512_[1], depth512, work512b);
+    attachColour(slots256_[0], depth256, work256);
+    attachColour(slots128_[0], depth128, work128a);
+    attachColour(slots128_[1], depth128, work128b);
+
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
@@ -155,10 +171,12 @@ void RenderTargets::release() {
         glDeleteTextures(1, texture);
         *texture = 0;
     }
-    for (GLuint* fbo : {&fbo1024, &fbo512, &fbo256, &fbo128}) {
+    for (GLuint* fbo : {&fbo1024, &fbo512, &fbo256, &fbo128, &fbo512b, &fbo128b}) {
         glx::glDeleteFramebuffersEXT(1, fbo);
         *fbo = 0;
     }
+    for (Slot* slot : {&slots1024_[0], &slots512_[0], &slots512_[1], &slots256_[0], &slots128_[0], &slots128_[1]})
+        *slot = Slot{};
     for (GLuint* depth : {&depth1024, &depth512, &depth256, &depth128}) {
         glx::glDeleteRenderbuffersEXT(1, depth);
         *depth = 0;
@@ -169,30 +187,47 @@ void RenderTargets::release() {
 // >>bind
 // ---------------------------------------------------------------------------
 
-void RenderTargets::bindTextureFBO(GLuint fbo, GLuint depth, GLsizei size, GLuint texture) {
+// Binds the slot's framebuffer and makes `texture` its colour image (with the
+// depth renderbuffer of its size), then checks it: the attachments never
+// change afterwards without coming through here, so neither does its status.
+void RenderTargets::attachColour(Slot& slot, GLuint depth, GLuint texture) {
     using namespace glx;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
-    // Attached on every bind: binding the same framebuffer with another
-    // texture swaps the colour image.
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, slot.fbo);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
                               texture, 0);
     glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                  depth);
+    slot.attached = texture;
     checkFramebufferStatus("bindTextureFBO");  // drawing goes on either way
+}
+
+template <int N>
+void RenderTargets::bindTextureFBO(Slot (&slots)[N], GLuint depth, GLsizei size, GLuint texture) {
+    Slot* hit = nullptr;
+    for (Slot& slot : slots) {
+        if (slot.attached == texture && texture != 0) hit = &slot;
+    }
+    if (hit) {
+        glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, hit->fbo);
+    } else {
+        // A texture of the caller's own: the size's first framebuffer takes it
+        // (and gives its usual texture back on that texture's next bind).
+        attachColour(slots[0], depth, texture);
+    }
     glViewport(0, 0, size, size);
 }
 
 void RenderTargets::bindTextureFBO1024(GLuint texture) {
-    bindTextureFBO(fbo1024, depth1024, 1024, texture);
+    bindTextureFBO(slots1024_, depth1024, 1024, texture);
 }
 void RenderTargets::bindTextureFBO512(GLuint texture) {
-    bindTextureFBO(fbo512, depth512, 512, texture);
+    bindTextureFBO(slots512_, depth512, 512, texture);
 }
 void RenderTargets::bindTextureFBO256(GLuint texture) {
-    bindTextureFBO(fbo256, depth256, 256, texture);
+    bindTextureFBO(slots256_, depth256, 256, texture);
 }
 void RenderTargets::bindTextureFBO128(GLuint texture) {
-    bindTextureFBO(fbo128, depth128, 128, texture);
+    bindTextureFBO(slots128_, depth128, 128, texture);
 }
 
 void RenderTargets::unbindFBO() {

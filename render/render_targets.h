@@ -1,7 +1,10 @@
 // Off-screen targets of the post-processing chain: one framebuffer object with
 // its own 24-bit depth renderbuffer per square size (1024, 512, 256, 128) and
-// six colour textures that the passes attach as they go. Sizes are fixed; a
-// window of any size captures into 1024x1024.
+// six colour textures. Each texture is attached once, at init, to a
+// framebuffer of its size (the second texture of each ping-pong pair to a
+// framebuffer of its own), so a bind during the show is a bind and nothing
+// else: no re-attachment, no completeness check. Sizes are fixed; a window of
+// any size captures into 1024x1024.
 // init() also runs the driver checks and fills the entry-point table
 // (render/gl_extensions.h); it either succeeds or ends the process.
 #pragma once
@@ -17,6 +20,9 @@ public:
     GLuint work512a = 0, work512b = 0;  // ping-pong pair
     GLuint work256 = 0;
     GLuint work128a = 0, work128b = 0;  // ping-pong pair
+    // Framebuffers holding the second texture of each pair, with the depth
+    // renderbuffer of their size.
+    GLuint fbo512b = 0, fbo128b = 0;
 
     // Checks the driver, fetches the entry points and creates every target.
     // Needs the engine's GL context current. Ends the process through exit()
@@ -26,8 +32,11 @@ public:
     void release();
 
     // Draw into the target of that size with `texture` (of the same size) as
-    // its colour image; the viewport covers the target. An incomplete
-    // framebuffer is logged under "bindTextureFBO" and drawing goes on.
+    // its colour image; the viewport covers the target. A texture already
+    // attached to a framebuffer of that size is only bound; any other is
+    // attached to the size's first framebuffer and checked there. An
+    // incomplete framebuffer is logged under "bindTextureFBO" (at init for the
+    // six textures) and drawing goes on.
     void bindTextureFBO1024(GLuint texture);
     void bindTextureFBO512(GLuint texture);
     void bindTextureFBO256(GLuint texture);
@@ -41,8 +50,18 @@ public:
     bool checkFramebufferStatus(const char* name);
 
 private:
+    // What each framebuffer has attached as its colour image, so a bind knows
+    // whether to attach.
+    struct Slot {
+        GLuint fbo;
+        GLuint attached;
+    };
+    Slot slots1024_[1] = {}, slots512_[2] = {}, slots256_[1] = {}, slots128_[2] = {};
+
     void createTargets();
-    void bindTextureFBO(GLuint fbo, GLuint depth, GLsizei size, GLuint texture);
+    void attachColour(Slot& slot, GLuint depth, GLuint texture);
+    template <int N>
+    void bindTextureFBO(Slot (&slots)[N], GLuint depth, GLsizei size, GLuint texture);
 };
 
 extern RenderTargets g_renderTargets;

@@ -3,6 +3,8 @@
 // and uniform setters.
 #include "render/shader_holder.h"
 
+#include <cstring>
+
 #include "engine/orbisane.h"
 #include "platform/platform.h"
 #include "render/gl_extensions.h"
@@ -184,6 +186,12 @@ const ProgramSpec kPrograms[] = {
     {&ShaderHolder::gradientfade, "gradientfade", kVertexCoord2, kFragmentGradientFade},
 };
 
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 GLhandleARB compileShader(GLenum type, const char* source, const char* name) {
     const GLhandleARB shader = glx::glCreateShaderObjectARB(type);
     glx::glShaderSourceARB(shader, 1, &source, nullptr);
@@ -208,7 +216,46 @@ void ShaderProgram::create(const char* programName, const char* fragmentSource,
     glx::glAttachObjectARB(program, fragmentShader);
     glx::glLinkProgramARB(program);
     checkShaderLog(program, name);
+    uniformSlotCount = 0;
+    cacheDeclaredUniforms(vertexSource);
+    cacheDeclaredUniforms(fragmentSource);
     use();
+}
+
+// Reads the `uniform TYPE NAME[, NAME...];` declarations of a GLSL 1.10 source
+// and keeps each new name with its location. Names that do not fit a slot are
+// simply not cached: their setters ask the driver as before.
+void ShaderProgram::cacheDeclaredUniforms(const char* source) {
+    static const char kKeyword[] = "uniform";
+    const size_t keywordLength = sizeof kKeyword - 1;
+    for (const char* p = source; p && *p; ++p) {
+        if (std::strncmp(p, kKeyword, keywordLength) != 0 || (p > source && isNameChar(p[-1])) ||
+            !isBlank(p[keywordLength])) {
+            continue;
+        }
+        p += keywordLength;
+        while (isBlank(*p)) ++p;
+        while (isNameChar(*p)) ++p;  // the type
+        while (*p && *p != ';') {
+            while (isBlank(*p) || *p == ',') ++p;
+            const char* begin = p;
+            while (isNameChar(*p)) ++p;
+            const size_t length = static_cast<size_t>(p - begin);
+            if (length > 0 && length < sizeof(UniformSlot::name) && uniformSlotCount < kMaxCachedUniforms) {
+                UniformSlot slot{};
+                std::memcpy(slot.name, begin, length);
+                bool known = false;
+                for (int i = 0; i < uniformSlotCount; ++i) known = known || std::strcmp(uniformSlots[i].name, slot.name) == 0;
+                if (!known) {
+                    slot.location = glx::glGetUniformLocationARB(program, slot.name);
+                    uniformSlots[uniformSlotCount++] = slot;
+                }
+            }
+            // Skip an array size or anything else up to the next name.
+            while (*p && *p != ',' && *p != ';') ++p;
+        }
+        if (!*p) break;
+    }
 }
 
 void ShaderProgram::release() {
@@ -227,15 +274,24 @@ int ShaderProgram::getUniformLocation(const char* uniform) {
     return location;
 }
 
+int ShaderProgram::locationOf(const char* uniform) {
+    for (int i = 0; i < uniformSlotCount; ++i) {
+        if (std::strcmp(uniformSlots[i].name, uniform) != 0) continue;
+        if (uniformSlots[i].location == -1) orbMsg(render_text::kUniformNotFound, uniform, name);
+        return uniformSlots[i].location;
+    }
+    return getUniformLocation(uniform);
+}
+
 bool ShaderProgram::setUniform1f(const char* uniform, float value) {
-    const int location = getUniformLocation(uniform);
+    const int location = locationOf(uniform);
     if (location == -1) return false;
     glx::glUniform1fARB(location, value);
     return true;
 }
 
 bool ShaderProgram::setUniform1i(const char* uniform, int value) {
-    const int location = getUniformLocation(uniform);
+    const int location = locationOf(uniform);
     if (location == -1) return false;
     glx::glUniform1iARB(location, value);
     return true;

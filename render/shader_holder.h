@@ -1,7 +1,9 @@
 // The show's GLSL programs: thirteen named programs compiled once at start-up
 // from sources built into the program, held by one process-wide ShaderHolder
 // and deleted at shut-down. The passes make a program current, set uniforms
-// by name (looked up on every call, no cache) and make none current again.
+// by name and make none current again. The locations of the uniforms a
+// program's sources declare are looked up once, when it is built, so a frame's
+// few dozen setter calls never ask the driver for them.
 // Depends on: the entry points fetched by RenderTargets::init, orbMsg, and
 // the platform's message boxes (compile logs).
 #pragma once
@@ -31,6 +33,22 @@ public:
     // nothing set, when the uniform is not found.
     bool setUniform1f(const char* uniform, float value);
     bool setUniform1i(const char* uniform, int value);
+
+    // The declared uniforms and their locations (-1: declared but not active),
+    // filled by create(). A name not found here is looked up the slow way, so
+    // a wrong name is still reported on every call.
+    struct UniformSlot {
+        char name[32];
+        GLint location;
+    };
+    static constexpr int kMaxCachedUniforms = 8;
+    UniformSlot uniformSlots[kMaxCachedUniforms] = {};
+    int uniformSlotCount = 0;
+
+private:
+    void cacheDeclaredUniforms(const char* source);
+    // The cached location of `uniform`, or the driver's answer (logged when -1).
+    int locationOf(const char* uniform);
 };
 
 // Shows a shader's non-empty info log in a box captioned `caption`. A program

@@ -117,6 +117,32 @@ TEST(CommandLine, HeadlessModes) {
     ASSERT_TRUE(parse({"--bench", "--json", "b.json", "--resolution", "1280x720"}, bench).run);
     EXPECT_EQ(bench.mode, RunMode::Bench);
     EXPECT_EQ(bench.jsonPath, "b.json");
+    EXPECT_EQ(bench.fps.text(), "60");
+    // The benchmark on the grid of a 30 fps render.
+    LaunchOptions benchOnGrid;
+    ASSERT_TRUE(parse({"--bench", "--fps", "30000/1001"}, benchOnGrid).run);
+    EXPECT_EQ(benchOnGrid.fps.text(), "30000/1001");
+}
+
+TEST(CommandLine, EncoderSettingsOfVideos) {
+    struct Case {
+        std::vector<const char*> args;
+        int crf;
+        const char* preset;
+    };
+    const Case cases[] = {
+        {{"--render", "a.mp4"}, -1, ""},  // the show's defaults
+        {{"--render", "a.MKV", "--crf", "0", "--preset", "ultrafast"}, 0, "ultrafast"},
+        {{"--render", "a.mov", "--crf", "51", "--preset", "veryslow"}, 51, "veryslow"},
+        {{"--render", "a.webm", "--crf", "63"}, 63, ""},
+    };
+    for (const Case& c : cases) {
+        LaunchOptions o;
+        const CommandLineResult r = parse(c.args, o);
+        ASSERT_TRUE(r.run) << c.args[1] << ": " << r.error;
+        EXPECT_EQ(o.crf, c.crf) << c.args[1];
+        EXPECT_EQ(o.preset, c.preset) << c.args[1];
+    }
 }
 
 TEST(CommandLine, HelpAndVersionExitZero) {
@@ -185,6 +211,14 @@ TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
         {{"--no-dialog", "--from", "5"}, "--from"},
         {{"--bogus"}, "--bogus"},
         {{"--fsaa"}, "--fsaa"},
+        {{"--render", "a.mp4", "--crf", "52"}, "--crf"},
+        {{"--render", "a.webm", "--crf", "64"}, "--crf"},
+        {{"--render", "a.mp4", "--crf", "high"}, "--crf"},
+        {{"--render", "frames", "--crf", "20"}, "--crf only works with a video"},
+        {{"--render", "a.mp4", "--preset", "turbo"}, "--preset"},
+        {{"--render", "a.webm", "--preset", "fast"}, "--preset only works with H.264"},
+        {{"--screenshot", "10", "--output", "a.png", "--crf", "20"}, "--crf"},
+        {{"--bench", "--preset", "fast"}, "--preset"},
     };
     for (const Case& c : cases) {
         LaunchOptions o;

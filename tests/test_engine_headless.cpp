@@ -106,6 +106,18 @@ TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
 
     EXPECT_EQ(thrownBy([] { orbGetTexture("nothing.png"); }), path + ": no entry \"nothing.png\"");
     EXPECT_EQ(thrownBy([] { orbGetTexture("render99"); }), "orbGetTexture: no texture \"render99\"");
+    
+    // Lookups are remembered by the name's address: one buffer reused for
+    // other names must still find each name's own texture.
+    char name[32];
+    for (const char* n : {"quad.png", "font.pcx", "quad.png", "nothing.png", "font.pcx"}) {
+        std::snprintf(name, sizeof name, "%s", n);
+        if (std::string(n) == "nothing.png") {
+            EXPECT_EQ(thrownBy([&] { orbGetTexture(name); }), path + ": no entry \"nothing.png\"");
+        } else {
+            EXPECT_EQ(orbGetTexture(name), std::string(n) == "quad.png" ? quad : font) << n;
+        }
+    }
 }
 
 TEST_F(HeadlessEngine, MissingOrBrokenEntriesThrowTheirName) {

@@ -1,10 +1,13 @@
 // The shader library: all thirteen programs build cleanly on this driver,
-// uniforms are found (or reported) by name, compile logs reach a box captioned
-// with the program's name, and release deletes what was built.
+// uniforms are found (or reported) by name, declared ones looked up only once,
+// compile logs reach a box captioned with the program's name, and release
+// deletes what was built.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "test_render_support.h"
@@ -82,6 +85,63 @@ TEST_F(ShaderLibraryTest, UniformsAreSetByNameOrReported) {
                                                   "Error: can't find uniform variable alpha from lap\n"));
     lap.unuse();
     EXPECT_EQ(currentProgram(), 0);
+}
+
+int s_lookups = 0;
+PFNGLGETUNIFORMLOCATIONARBPROC s_realLookup = nullptr;
+GLint APIENTRY countingLookup(GLhandleARB program, const GLcharARB* name) {
+    ++s_lookups;
+    return s_realLookup(program, name);
+}
+
+TEST_F(ShaderLibraryTest, DeclaredUniformsAreLookedUpOnceWhenTheProgramIsBuilt) {
+    g_shaderHolder.init();
+    const ShaderHolder& h = g_shaderHolder;
+    // Every uniform each program declares, in the order of its sources.
+    const std::pair<const ShaderProgram*, std::vector<std::string>> programs[] = {
+        {h.blurx, {"xoff", "tex", "alpha"}},
+        {h.blury, {"yoff", "tex", "alpha"}},
+        {h.blur2x, {"xoff", "tex", "alpha"}},
+        {h.blur2y, {"yoff", "tex", "alpha"}},
+        {h.darken, {"tex", "alpha"}},
+        {h.glowc, {"texunit0", "texunit1", "glow_amount"}},
+        {h.lap, {"tex"}},
+        {h.displace, {"texunit0", "texunit1", "displace_amount", "alpha"}},
+        {h.invert, {"texunit0", "invert_amount", "alpha"}},
+        {h.blackwhite, {"tex", "threshold"}},
+        {h.gradientfade, {"tex", "gradient", "value", "value2"}},
+        {h.lightpoint, {"tex"}},
+        {h.lightambientpoint, {}},
+    };
+    for (const auto& [program, names] : programs) {
+        std::vector<std::string> cached;
+        for (int i = 0; i < program->uniformSlotCount; ++i) {
+            cached.push_back(program->uniformSlots[i].name);
+            EXPECT_EQ(program->uniformSlots[i].location,
+                      glx::glGetUniformLocationARB(program->program, program->uniformSlots[i].name))
+                << program->name << "." << program->uniformSlots[i].name;
+        }
+        EXPECT_EQ(cached, names) << program->name;
+    }
+
+    // A glow pass's setters then never ask the driver; a wrong name still does
+    // (and is still reported every time).
+    s_realLookup = glx::glGetUniformLocationARB;
+    glx::glGetUniformLocationARB = countingLookup;
+    s_lookups = 0;
+    rtest::LogCapture log;
+    h.blurx->use();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(h.blurx->setUniform1i("tex", 0));
+        EXPECT_TRUE(h.blurx->setUniform1f("xoff", 0.007f));
+        EXPECT_TRUE(h.blurx->setUniform1f("alpha", 0.91f));
+    }
+    EXPECT_EQ(s_lookups, 0);
+    EXPECT_FALSE(h.blurx->setUniform1f("yoff", 0.007f));
+    EXPECT_EQ(s_lookups, 1);
+    EXPECT_EQ(log.all(), "Error: can't find uniform variable yoff from blurx\n");
+    glx::glGetUniformLocationARB = s_realLookup;
+    h.blurx->unuse();
 }
 
 TEST_F(ShaderLibraryTest, CompileLogGoesToABoxCaptionedWithTheProgramName) {

@@ -1,5 +1,6 @@
-// The off-screen targets: what init creates, what each bind attaches, how the
-// status check answers each framebuffer status, and release.
+// The off-screen targets: what init creates, what each bind attaches (and that
+// the chain's own binds attach nothing), how the status check answers each
+// framebuffer status, and release.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,14 @@ GLint texParameter(GLuint texture, GLenum name) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
     return value;
+}
+
+GLuint makeTexture(GLsizei size) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, size, size, 0, GL_RGB, GL_FLOAT, nullptr);
+    return texture;
 }
 
 GLint attachment(GLenum point) {
@@ -82,8 +91,10 @@ TEST_F(RenderTargetsTest, BindAttachesTextureAndDepthAndSetsViewport) {
     } binds[] = {
         {&RenderTargets::bindTextureFBO1024, t.fbo1024, t.depth1024, t.capture1024, 1024},
         {&RenderTargets::bindTextureFBO512, t.fbo512, t.depth512, t.work512a, 512},
+        {&RenderTargets::bindTextureFBO512, t.fbo512b, t.depth512, t.work512b, 512},
         {&RenderTargets::bindTextureFBO256, t.fbo256, t.depth256, t.work256, 256},
-        {&RenderTargets::bindTextureFBO128, t.fbo128, t.depth128, t.work128b, 128},
+        {&RenderTargets::bindTextureFBO128, t.fbo128, t.depth128, t.work128a, 128},
+        {&RenderTargets::bindTextureFBO128, t.fbo128b, t.depth128, t.work128b, 128},
     };
     for (const auto& bind : binds) {
         SCOPED_TRACE(bind.size);
@@ -97,10 +108,19 @@ TEST_F(RenderTargetsTest, BindAttachesTextureAndDepthAndSetsViewport) {
         EXPECT_THAT(viewport, ::testing::ElementsAre(0, 0, bind.size, bind.size));
     }
 
-    // The same framebuffer with another texture swaps the colour image.
+    // Binding a size with another texture draws into that texture.
     t.bindTextureFBO512(t.work512a);
     t.bindTextureFBO512(t.work512b);
     EXPECT_EQ(attachment(GL_COLOR_ATTACHMENT0_EXT), static_cast<GLint>(t.work512b));
+    // So does a texture of the caller's own, which takes the size's first
+    // framebuffer until the usual texture is bound again.
+    const GLuint own = makeTexture(512);
+    t.bindTextureFBO512(own);
+    EXPECT_EQ(attachment(GL_COLOR_ATTACHMENT0_EXT), static_cast<GLint>(own));
+    EXPECT_EQ(attachment(GL_DEPTH_ATTACHMENT_EXT), static_cast<GLint>(t.depth512));
+    t.bindTextureFBO512(t.work512a);
+    EXPECT_EQ(attachment(GL_COLOR_ATTACHMENT0_EXT), static_cast<GLint>(t.work512a));
+    glDeleteTextures(1, &own);
 
     t.unbindFBO();
     GLint framebuffer = -1, viewport[4] = {};
@@ -113,6 +133,53 @@ TEST_F(RenderTargetsTest, BindAttachesTextureAndDepthAndSetsViewport) {
 
 GLenum s_status = 0;
 GLenum APIENTRY fakeStatus(GLenum) { return s_status; }
+
+int s_attaches = 0, s_checks = 0;
+PFNGLFRAMEBUFFERTEXTURE2DEXTPROC s_realAttach = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC s_realCheck = nullptr;
+void APIENTRY countingAttach(GLenum target, GLenum point, GLenum textarget, GLuint texture, GLint level) {
+    ++s_attaches;
+    s_realAttach(target, point, textarget, texture, level);
+}
+GLenum APIENTRY countingCheck(GLenum target) {
+    ++s_checks;
+    return s_realCheck(target);
+}
+
+TEST_F(RenderTargetsTest, TheChainsOwnBindsNeitherAttachNorCheck) {
+    s_realAttach = glx::glFramebufferTexture2DEXT;
+    s_realCheck = glx::glCheckFramebufferStatusEXT;
+    glx::glFramebufferTexture2DEXT = countingAttach;
+    glx::glCheckFramebufferStatusEXT = countingCheck;
+    s_attaches = s_checks = 0;
+    // Every bind a frame with an edge and a glow pass makes.
+    t.bindTextureFBO1024(t.capture1024);
+    for (int i = 0; i < 2; ++i) {
+        t.bindTextureFBO512(t.work512a);
+        t.bindTextureFBO512(t.work512b);
+    }
+    t.bindTextureFBO256(t.work256);
+    for (int i = 0; i < 6; ++i) {
+        t.bindTextureFBO128(t.work128b);
+        t.bindTextureFBO128(t.work128a);
+    }
+    t.unbindFBO();
+    EXPECT_EQ(s_attaches, 0);
+    EXPECT_EQ(s_checks, 0);
+
+    // A texture of the caller's own is attached and checked once, and the
+    // size's usual texture once more when it comes back.
+    const GLuint own = makeTexture(128);
+    t.bindTextureFBO128(own);
+    t.bindTextureFBO128(own);
+    t.bindTextureFBO128(t.work128a);
+    t.bindTextureFBO128(t.work128b);
+    EXPECT_EQ(s_attaches, 2);
+    EXPECT_EQ(s_checks, 2);
+    glx::glFramebufferTexture2DEXT = s_realAttach;
+    glx::glCheckFramebufferStatusEXT = s_realCheck;
+    glDeleteTextures(1, &own);
+}
 
 TEST_F(RenderTargetsTest, StatusCheckLogsEachIncompleteStatusUnderTheGivenName) {
     const struct {
@@ -140,14 +207,18 @@ TEST_F(RenderTargetsTest, StatusCheckLogsEachIncompleteStatusUnderTheGivenName) 
          "bindTextureFBO: GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT - Framebuffer "
          "incomplete,missing read buffer\n"},
     };
+    // Two textures of the test's own, bound in turn, so every bind attaches
+    // and checks (the chain's own textures were checked once, at init).
+    const GLuint own[2] = {makeTexture(256), makeTexture(256)};
     const auto realStatus = glx::glCheckFramebufferStatusEXT;
     glx::glCheckFramebufferStatusEXT = fakeStatus;
+    int turn = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         s_status = c.status;
         rtest::LogCapture log;
         // Any size logs under the same name; drawing goes on into the target.
-        t.bindTextureFBO256(t.work256);
+        t.bindTextureFBO256(own[turn++ % 2]);
         EXPECT_EQ(log.all(), c.line);
         EXPECT_EQ(t.checkFramebufferStatus("other"), c.complete);
         GLint viewport[4] = {};
@@ -155,6 +226,7 @@ TEST_F(RenderTargetsTest, StatusCheckLogsEachIncompleteStatusUnderTheGivenName) 
         EXPECT_EQ(viewport[2], 256);
     }
     glx::glCheckFramebufferStatusEXT = realStatus;
+    glDeleteTextures(2, own);
 }
 
 void printBox(const PlatformBoxRecord& box) {
@@ -166,9 +238,10 @@ void printBox(const PlatformBoxRecord& box) {
     rtest::openWindow(320, 240);
     g_renderTargets.init();
     platformSetBoxObserver(printBox);
+    const GLuint own = makeTexture(128);
     s_status = status;
     glx::glCheckFramebufferStatusEXT = fakeStatus;
-    g_renderTargets.bindTextureFBO128(g_renderTargets.work128a);
+    g_renderTargets.bindTextureFBO128(own);
     std::fprintf(stderr, "bind returned\n");
     std::exit(42);
 }
@@ -207,7 +280,7 @@ TEST_F(RenderTargetsTest, ReleaseDeletesEverythingOnlyAfterInit) {
                            before.work128a, before.work128b}) {
         EXPECT_FALSE(glIsTexture(texture)) << texture;
     }
-    for (GLuint fbo : {before.fbo1024, before.fbo512, before.fbo256, before.fbo128}) {
+    for (GLuint fbo : {before.fbo1024, before.fbo512, before.fbo256, before.fbo128, before.fbo512b, before.fbo128b}) {
         EXPECT_FALSE(glx::glIsFramebufferEXT(fbo)) << fbo;
     }
     for (GLuint depth : {before.depth1024, before.depth512, before.depth256, before.depth128}) {
