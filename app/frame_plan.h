@@ -8,10 +8,11 @@
 
 // Frames of a headless run that starts showing at `fromMs`. Frame k of a run
 // from the start shows music position round(k * 1000 / rate) ms at engine
-// time k / rate s. A run from a later position first simulates the grid frames
-// before it (warm-up), so the scenes' accumulators are those of a run from
-// the start; its first frame is drawn at `fromMs` exactly, at the engine time
-// of the grid frame there or, between grid frames, at fromMs / 1000 s.
+// time k / rate s. A run from a later position first advances the scenes
+// through the grid frames before it (warm-up, no drawing), so the scenes'
+// accumulators are those of a run from the start; its first frame is drawn at
+// `fromMs` exactly, at the engine time of the grid frame there or, between
+// grid frames, at fromMs / 1000 s.
 struct FramePlan {
     FrameRate rate;
     int fromMs = 0;

@@ -54,16 +54,19 @@ void drawShowFrame() {
     orbRun();
 }
 
-bool advanceShowTo(const FramePlan& plan, int64_t firstFrame) {
-    const double delta = plan.rate.frameTime(1);
-    for (int64_t j = firstFrame; j < plan.warmupFrames; ++j) {
+bool advanceShowFrames(const FrameRate& rate, int64_t first, int64_t end) {
+    const float delta = static_cast<float>(rate.frameTime(1));
+    for (int64_t j = first; j < end; ++j) {
         if (platformInterrupted()) return false;
-        orbSetManualClock(static_cast<int>(plan.rate.frameOffsetMs(j)), static_cast<float>(plan.rate.frameTime(j)),
-                          static_cast<float>(delta));
+        orbSetManualClock(static_cast<int>(rate.frameOffsetMs(j)), static_cast<float>(rate.frameTime(j)), delta);
         orbUpdateTimer();
         orbAdvance();
     }
     return true;
+}
+
+bool advanceShowTo(const FramePlan& plan, int64_t firstFrame) {
+    return advanceShowFrames(plan.rate, firstFrame, plan.warmupFrames);
 }
 
 bool fadeStep(float& fadeTimer, const MainLoopIo& io) {

@@ -52,12 +52,14 @@ bool fadeStep(float& fadeTimer, const MainLoopIo& io);
 // to the clear colour, draw them (orbRun).
 void drawShowFrame();
 
+// Grid frames first .. end - 1 of `rate`, each only clocked (the manual clock)
+// and advanced, no GL: the scenes move on as a run that drew them would.
+// False if SIGINT or SIGTERM stopped it.
+bool advanceShowFrames(const FrameRate& rate, int64_t first, int64_t end);
 // The catch-up of a run that begins past 0 (headless from a later moment, a
-// live --start): the grid frames of `plan` before its first shown frame, each
-// only clocked and advanced, no GL (from grid frame `firstFrame` on, the frames
-// before it having run already). Afterwards every scene is where a run from
-// the start leaves it. Drives the manual clock. False if SIGINT or SIGTERM
-// stopped it.
+// live --start): the grid frames of `plan` before its first shown frame, from
+// grid frame `firstFrame` on (the frames before it having run already).
+// Afterwards every scene is where a run from the start leaves it.
 bool advanceShowTo(const FramePlan& plan, int64_t firstFrame = 0);
 
 // ---------------------------------------------------------------------------

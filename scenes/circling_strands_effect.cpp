@@ -8,6 +8,8 @@
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
+#include "toolkit/easing.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Texture;
 using VELMORA_ORBISANE::Vector;
@@ -25,7 +27,7 @@ CirclingStrandsEffect::CirclingStrandsEffect(const Texture& photo) : bundle(phot
 // ---------------------------------------------------------------------------
 
 void CirclingStrandsEffect::advance() {
-    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    const float p = sceneProgress(time, start, end);
     beat = bundle.beatClock.tick();
     if (orbGetModulePosition() > 224000) beat = 1.0f;  // dashes stop pulsing at the very end
     if (bundle.beatClock.isNewBeat()) bundle.pickHighlights(p);
@@ -36,11 +38,9 @@ void CirclingStrandsEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void CirclingStrandsEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
-    float fade = 1.0f;
-    if (p >= 0.0f && p <= 0.1f) fade = 10.0f * p;
-    if (p >= 0.8f && p <= 0.9f) fade = (1.0f - (p - 0.8f) * 10.000004f) * fade;
-    if (p > 0.9f) fade = 0.0f;  // black under the end screen's last seconds
+    const float p = sceneProgress(time, start, end);
+    // Black from 0.9 on, under the end screen's last seconds.
+    const float fade = fadeInOut(p, 0.1f, 0.8f, 0.9f);
     g_postProcessor.beginCapture(true);
     drawBody(p, fade);
     g_postProcessor.glowComposite(6, 0.007f, 0.007f, 0.91f, -1.0f, 1.0f);
@@ -66,9 +66,7 @@ void CirclingStrandsEffect::drawStrands(float p, float fade, float beat) {
     const float shadeFloor = (p + 1.0f) * 0.15f;
     const float dash = 2.0f * beat * fade;
     const float dim = 0.02f * fade;  // unlit segments keep a faint trace of their colour
-    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    const SweepArrays arrays;
     for (int k = 0; k < bundle.strandCount; ++k) {
         const SweepMesh& strand = bundle.strands[k];
         const bool lit = bundle.highlighted[k] == 1;
@@ -88,14 +86,9 @@ void CirclingStrandsEffect::drawStrands(float p, float fade, float beat) {
                 rgba[3] = alpha;
             }
         }
-        const int vertices = segments * segmentVertices;
-        glVertexPointer(3, GL_FLOAT, 0, segmentPositions[k].data());
-        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
-        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * strand.ringSize * 2 * 3,
-                            GL_UNSIGNED_INT, segmentCorners.data());
+        arrays.draw(segmentPositions[k].data(), vertexColours.data(), segments * segmentVertices,
+                    segmentCorners.data(), segments * strand.ringSize * 2);
     }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // ---------------------------------------------------------------------------

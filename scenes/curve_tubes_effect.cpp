@@ -11,6 +11,7 @@
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
 #include "toolkit/sampled_colour.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Texture;
 using VELMORA_ORBISANE::Vector;
@@ -108,9 +109,8 @@ void CurveTubesEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void CurveTubesEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
-    float fade = 1.0f;
-    if (p >= 0.0f && p <= 0.1f) fade = 10.0f * p;  // fades in, never out
+    const float p = sceneProgress(time, start, end);
+    const float fade = fadeIn(p, 0.1f);  // never fades out
     g_postProcessor.beginCapture(true);
     drawBody(p, fade, beat);
     g_postProcessor.glowComposite(3, 0.006f, 0.006f, 0.9f, -1.0f, 0.95f);
@@ -179,9 +179,7 @@ void CurveTubesEffect::drawRings(float p, float fade) {
 
 void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
     const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
-    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    const SweepArrays arrays;
     for (int k = 0; k < tubeCount; ++k) {
         const SweepMesh& tube = tubes[k];
         const int segments = visibleSegments(p, beat, tube.ringCount);
@@ -198,13 +196,9 @@ void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
             rgba[2] = c.z;
             rgba[3] = 0.9f;
         }
-        glVertexPointer(3, GL_FLOAT, 0, tube.positions.data());
-        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
-        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * 2 * tube.ringSize * 3,
-                            GL_UNSIGNED_INT, tubeCorners[k].data());
+        arrays.draw(tube.positions.data(), vertexColours.data(), vertices, tubeCorners[k].data(),
+                    segments * 2 * tube.ringSize);
     }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // ---------------------------------------------------------------------------

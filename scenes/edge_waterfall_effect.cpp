@@ -13,7 +13,7 @@
 using VELMORA_ORBISANE::Matrix;
 using VELMORA_ORBISANE::Vector;
 
-WaterfallClock g_edgeWaterfallClock;
+FixedSteps g_edgeWaterfallSteps;
 
 // ---------------------------------------------------------------------------
 // >>construction
@@ -32,9 +32,9 @@ WaterfallShape EdgeWaterfallEffect::fieldShape() {
 // ---------------------------------------------------------------------------
 
 void EdgeWaterfallEffect::advance() {
-    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float p = sceneProgress(time, start, end);
     beat = beatClock->tick();
-    waterfall.advance(g_edgeWaterfallClock, p, orbGetSpectrum);
+    waterfall.advance(g_edgeWaterfallSteps, p, orbGetSpectrum);
 }
 
 // ---------------------------------------------------------------------------
@@ -42,7 +42,7 @@ void EdgeWaterfallEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void EdgeWaterfallEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float p = sceneProgress(time, start, end);
     const float v = beat;
 
     g_postProcessor.beginCapture(true);

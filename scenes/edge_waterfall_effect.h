@@ -37,4 +37,4 @@ private:
 };
 
 // This scene's own progress accumulators, separate from the opening scene's.
-extern WaterfallClock g_edgeWaterfallClock;
+extern FixedSteps g_edgeWaterfallSteps;

@@ -16,8 +16,7 @@
 // ---------------------------------------------------------------------------
 
 void EndScreenEffect::draw() {
-    const float span = end > start ? float(end - start) : 1.0f;
-    const float p = (time - float(start)) / span;
+    const float p = sceneProgress(time, start, end);
     const float a = strength(p);
 
     glEnable(GL_TEXTURE_2D);
@@ -47,12 +46,7 @@ void EndScreenEffect::draw() {
 // >>helpers
 // ---------------------------------------------------------------------------
 
-float EndScreenEffect::strength(float p) {
-    float a = 1.0f;
-    if (p >= 0.0f && p <= 0.02f) a = p * 50.0f;
-    if (p >= 0.99f && p <= 1.0f) a *= 1.0f - (p - 0.99f) * 100.0001f;
-    return a;
-}
+float EndScreenEffect::strength(float p) { return fadeInOut(p, 0.02f, 0.99f, 1.0f); }
 
 float EndScreenEffect::fade(int position) {
     return 1.0f - cosineEase(float(position), 226000.0f, 227200.0f);

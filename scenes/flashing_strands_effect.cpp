@@ -8,6 +8,7 @@
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
 #include "toolkit/easing.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Texture;
 using VELMORA_ORBISANE::Vector;
@@ -25,7 +26,7 @@ FlashingStrandsEffect::FlashingStrandsEffect(const Texture& photo) : bundle(phot
 // ---------------------------------------------------------------------------
 
 void FlashingStrandsEffect::advance() {
-    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    const float p = sceneProgress(time, start, end);
     beat = bundle.beatClock.tick();
     if (bundle.beatClock.isNewBeat()) {
         bundle.pickHighlights(p);
@@ -39,10 +40,8 @@ void FlashingStrandsEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void FlashingStrandsEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
-    float fade = 1.0f;
-    if (p >= 0.0f && p <= 0.1f) fade = 10.0f * p;
-    if (p >= 0.9f && p <= 1.0f) fade = (1.0f - (p - 0.9f) * 9.999998f) * fade;
+    const float p = sceneProgress(time, start, end);
+    const float fade = fadeInOut(p, 0.1f, 0.9f, 1.0f);
     g_postProcessor.beginCapture(true);
     drawBody(p, fade);
     g_postProcessor.glowComposite(6, 0.007f, 0.007f, 0.91f, -1.0f, 1.0f);
@@ -96,9 +95,7 @@ void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {
     const Vector light(1.0f, 0.0f, 1.0f);
     const float alpha = 0.9f * fade;
     const float shadeFloor = (p + 1.0f) * 0.15f;  // lit strands never go fully dark on their shaded side
-    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    const SweepArrays arrays;
     for (int k = 0; k < bundle.strandCount; ++k) {
         const SweepMesh& strand = bundle.strands[k];
         // Unlit strands are drawn black: they hide what lies behind them.
@@ -116,13 +113,9 @@ void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {
             rgba[2] = c.z;
             rgba[3] = alpha;
         }
-        glVertexPointer(3, GL_FLOAT, 0, strand.positions.data());
-        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
-        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * 2 * strand.ringSize * 3,
-                            GL_UNSIGNED_INT, strandCorners.data());
+        arrays.draw(strand.positions.data(), vertexColours.data(), vertices, strandCorners.data(),
+                    segments * 2 * strand.ringSize);
     }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,7 @@ void GrowingRibbonsEffect::advance() { beat = beatClock.tick(); }
 // ---------------------------------------------------------------------------
 
 void GrowingRibbonsEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float p = sceneProgress(time, start, end);
     const float f = barFade(p);
     const float q = pulse(p);
 
@@ -184,12 +184,7 @@ void GrowingRibbonsEffect::drawRibbon(const Ribbon& r, float p, float beat, cons
 // >>helpers
 // ---------------------------------------------------------------------------
 
-float GrowingRibbonsEffect::barFade(float p) {
-    float f = 1.0f;
-    if (p >= 0.0f && p <= 0.1f) f = 10.0f * p;
-    if (p >= 0.9f && p <= 1.0f) f = (1.0f - (p - 0.9f) * 9.999998f) * f;
-    return f;
-}
+float GrowingRibbonsEffect::barFade(float p) { return fadeInOut(p, 0.1f, 0.9f, 1.0f); }
 
 float GrowingRibbonsEffect::pulse(float p) {
     const float a = 1.0f - std::fmod(64.0f * p, 1.0f);

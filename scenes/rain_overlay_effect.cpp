@@ -6,13 +6,14 @@
 #include <GL/gl.h>
 
 #include "engine/orbisane.h"
+#include "toolkit/easing.h"
 
 // ---------------------------------------------------------------------------
 // >>draw
 // ---------------------------------------------------------------------------
 
 void RainOverlayEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float p = sceneProgress(time, start, end);
     const float a = strength(p);
     const float s1 = p * 21.0f;  // texture heights travelled by the near layer
     const float s2 = p * 11.0f;  // and by the far, thinner one
@@ -56,9 +57,4 @@ void RainOverlayEffect::draw() {
 // >>helpers
 // ---------------------------------------------------------------------------
 
-float RainOverlayEffect::strength(float p) {
-    float a = 1.0f;
-    if (p >= 0.0f && p <= 0.15f) a = p * 6.6666665f;
-    if (p >= 0.8f && p <= 1.0f) a = a * (1.0f - (p - 0.8f) * 5.0000005f);
-    return a;
-}
+float RainOverlayEffect::strength(float p) { return fadeInOut(p, 0.15f, 0.8f, 1.0f); }

@@ -55,8 +55,7 @@ bool RibbonCurtainEffect::init(unsigned long s, unsigned long e) {
 // ---------------------------------------------------------------------------
 
 void RibbonCurtainEffect::advance() {
-    const float span = end > start ? float(end - start) : 1.0f;
-    const float p = (time - float(start)) / span;
+    const float p = sceneProgress(time, start, end);
     const float a = strength(p);
 
     feedHits(orbGetModulePosition(), a);
@@ -74,8 +73,7 @@ void RibbonCurtainEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void RibbonCurtainEffect::draw() {
-    const float span = end > start ? float(end - start) : 1.0f;
-    const float p = (time - float(start)) / span;
+    const float p = sceneProgress(time, start, end);
     const float a = strength(p);
 
     drawColumns();
@@ -181,12 +179,7 @@ void RibbonCurtainEffect::drawRibbons(float p, float a) {
 // >>helpers
 // ---------------------------------------------------------------------------
 
-float RibbonCurtainEffect::strength(float p) {
-    float a = 1.0f;
-    if (p >= 0.0f && p <= 0.1f) a = p * 10.0f;
-    if (p >= 0.9f && p <= 1.0f) a *= 1.0f - (p - 0.9f) * 9.999998f;
-    return a;
-}
+float RibbonCurtainEffect::strength(float p) { return fadeInOut(p, 0.1f, 0.9f, 1.0f); }
 
 void RibbonCurtainEffect::feedHits(int position, float a) {
     const float h = hitTrack.level(position) * a;
@@ -199,14 +192,11 @@ void RibbonCurtainEffect::advancePhase(float p, float s) {
     RibbonCurtainState& st = g_ribbonCurtainState;
     const float rise = std::sin(linearRamp(p, 0.0f, 0.1f) * 1.570796f);
     const float k = rise * rise;
-    st.accumulator += p - st.lastProgress;
-    st.lastProgress = p;
-    if (st.accumulator > 0.001f) {
-        // Fixed steps of a thousandth of the scene: at least 0.0003 each, more
-        // when the music is loud.
-        do {
-            st.phase += std::pow(s * 0.0008f, 1.05f) * k + 0.0003f;
-            st.accumulator -= 0.001f;
-        } while (st.accumulator > 0.001f);
+    // Fixed steps of a thousandth of the scene: at least 0.0003 each, more
+    // when the music is loud.
+    const int due = st.steps.take(p, 0.001f);
+    if (due > 0) {
+        const float inc = std::pow(s * 0.0008f, 1.05f) * k + 0.0003f;
+        for (int step = 0; step < due; ++step) st.phase += inc;
     }
 }

@@ -8,15 +8,15 @@
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/envelope.h"
+#include "toolkit/fixed_steps.h"
 
 class SpectrumHistory;
 
 // The curtain's running values. They belong to the process rather than to the
 // scene object: 0 at process start and never reset.
 struct RibbonCurtainState {
-    float lastProgress = 0.0f;
-    float accumulator = 0.0f;  // progress not yet turned into phase steps
-    float phase = 0.0f;        // sway phase
+    FixedSteps steps;    // progress seen and not yet turned into phase steps
+    float phase = 0.0f;  // sway phase
 };
 extern RibbonCurtainState g_ribbonCurtainState;
 

@@ -51,8 +51,7 @@ RibbonLadderEffect::~RibbonLadderEffect() = default;
 // ---------------------------------------------------------------------------
 
 void RibbonLadderEffect::advance() {
-    const float span = end > start ? float(end - start) : 1.0f;
-    const float p = (time - float(start)) / span;
+    const float p = sceneProgress(time, start, end);
     level = loudness->sample();
     advancePhase(0.5f * p, level);
     beat = beatClock->tick();
@@ -64,8 +63,7 @@ void RibbonLadderEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void RibbonLadderEffect::draw() {
-    const float span = end > start ? float(end - start) : 1.0f;
-    const float p = (time - float(start)) / span;
+    const float p = sceneProgress(time, start, end);
     const float e = envelope(p);
 
     const float amount = linearRamp(p, 0.2f, 0.6f);
@@ -227,25 +225,16 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
 // >>helpers
 // ---------------------------------------------------------------------------
 
-float RibbonLadderEffect::envelope(float p) {
-    float e = 1.0f;
-    if (p >= 0.0f && p <= 0.1f) e = 10.0f * p;
-    if (p >= 0.99f && p <= 1.0f) e *= 1.0f - (p - 0.99f) * 100.0001f;
-    return e;
-}
+float RibbonLadderEffect::envelope(float p) { return fadeInOut(p, 0.1f, 0.99f, 1.0f); }
 
 void RibbonLadderEffect::advancePhase(float t, float level) {
     RibbonLadderState& s = g_ribbonLadderState;
     const float rise = std::sin(linearRamp(t, 0.0f, 0.011f) * 1.570796f);
     const float a0 = rise * rise;
-    s.pending += t - s.last;
-    s.last = t;
-    if (s.pending > 0.0005f) {
-        // One step stands for 0.0005 of t (16 ms of music), whatever the frame rate.
+    // One step stands for 0.0005 of t (16 ms of music), whatever the frame rate.
+    const int due = s.steps.take(t, 0.0005f);
+    if (due > 0) {
         const float inc = std::pow(0.0011f * level, 1.05f) * a0;
-        do {
-            s.phase += inc;
-            s.pending -= 0.0005f;
-        } while (s.pending > 0.0005f);
+        for (int step = 0; step < due; ++step) s.phase += inc;
     }
 }

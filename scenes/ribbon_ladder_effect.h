@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/orbisane_classes.h"
+#include "toolkit/fixed_steps.h"
 
 class BeatClock;
 class SpectrumHistory;
@@ -15,10 +16,9 @@ class SpectrumHistory;
 // the scene object: 0 at process start and never reset, so they carry on
 // wherever the last frame left them.
 struct RibbonLadderState {
-    float last = 0.0f;     // last front-layer time seen
-    float pending = 0.0f;  // front-layer time not yet turned into phase steps
-    float phase = 0.0f;    // loudness-driven swirl phase
-    int beatCount = 0;     // beats seen by the scene's own clock
+    FixedSteps steps;    // front-layer time seen and not yet turned into phase steps
+    float phase = 0.0f;  // loudness-driven swirl phase
+    int beatCount = 0;   // beats seen by the scene's own clock
 };
 extern RibbonLadderState g_ribbonLadderState;
 

@@ -84,7 +84,7 @@ RibbonPath RibbonOutlinesEffect::drawPath() {
 // ---------------------------------------------------------------------------
 
 void RibbonOutlinesEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float p = sceneProgress(time, start, end);
     g_postProcessor.beginCapture(true);
     drawRibbonGroup(p);
     const float q = pulse(p);

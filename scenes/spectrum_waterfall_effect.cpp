@@ -10,7 +10,7 @@
 
 using VELMORA_ORBISANE::Vector;
 
-WaterfallClock g_spectrumWaterfallClock;
+FixedSteps g_spectrumWaterfallSteps;
 
 // ---------------------------------------------------------------------------
 // >>construction
@@ -29,8 +29,8 @@ WaterfallShape SpectrumWaterfallEffect::fieldShape() {
 // ---------------------------------------------------------------------------
 
 void SpectrumWaterfallEffect::advance() {
-    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
-    waterfall.advance(g_spectrumWaterfallClock, p, orbGetSpectrum);
+    const float p = sceneProgress(time, start, end);
+    waterfall.advance(g_spectrumWaterfallSteps, p, orbGetSpectrum);
 }
 
 // ---------------------------------------------------------------------------
@@ -38,7 +38,7 @@ void SpectrumWaterfallEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void SpectrumWaterfallEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / static_cast<float>(end - start);
+    const float p = sceneProgress(time, start, end);
     const float fade = linearRamp(p, 0.08f, 0.5f);
 
     glDisable(GL_BLEND);

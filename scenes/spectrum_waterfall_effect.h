@@ -31,4 +31,4 @@ private:
 
 // The progress this scene has seen and not yet turned into history steps;
 // process-wide, so it outlives any one frame (and is never reset).
-extern WaterfallClock g_spectrumWaterfallClock;
+extern FixedSteps g_spectrumWaterfallSteps;

@@ -12,6 +12,7 @@
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
 #include "toolkit/sampled_colour.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Texture;
 using VELMORA_ORBISANE::Vector;
@@ -134,7 +135,7 @@ void TubeBundleEffect::advance() {
 // ---------------------------------------------------------------------------
 
 void TubeBundleEffect::draw() {
-    const float p = (time - static_cast<float>(start)) / (static_cast<float>(end) - static_cast<float>(start));
+    const float p = sceneProgress(time, start, end);
     drawScene(p, 1.0f);
 }
 
@@ -199,9 +200,7 @@ void TubeBundleEffect::drawBand(float z0, float z1) {
 void TubeBundleEffect::drawTubes(float p, float v, float accent) {
     const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
     const float blue = 0.35f * accent;
-    // Client-side arrays: nothing in the show binds a buffer object to GL_ARRAY_BUFFER.
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    const SweepArrays arrays;
     for (int t = 0; t < tubeCount; ++t) {
         const SweepMesh& tube = tubes[t];
         const int segments = visibleSegments(p, tube.ringCount);
@@ -217,13 +216,9 @@ void TubeBundleEffect::drawTubes(float p, float v, float accent) {
             rgba[2] = c.z * k + blue;
             rgba[3] = 0.9f;
         }
-        glVertexPointer(3, GL_FLOAT, 0, tube.positions.data());
-        glColorPointer(4, GL_FLOAT, 0, vertexColours.data());
-        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices - 1), segments * 2 * tube.ringSize * 3,
-                            GL_UNSIGNED_INT, tubeCorners[t].data());
+        arrays.draw(tube.positions.data(), vertexColours.data(), vertices, tubeCorners[t].data(),
+                    segments * 2 * tube.ringSize);
     }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 // ---------------------------------------------------------------------------

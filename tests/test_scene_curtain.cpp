@@ -86,10 +86,10 @@ TEST(CurtainPhase, StepsOfAThousandthWithALowerBound) {
     g_ribbonCurtainState = RibbonCurtainState();
     RibbonCurtainEffect::advancePhase(0.0f, 5000.0f);
     EXPECT_EQ(g_ribbonCurtainState.phase, 0.0f);
-    g_ribbonCurtainState = RibbonCurtainState{0.2f, 0.0f, 0.0f};
+    g_ribbonCurtainState = RibbonCurtainState{FixedSteps{0.2f, 0.0f}, 0.0f};
     RibbonCurtainEffect::advancePhase(0.2105f, 5000.0f);  // 10 steps, k = 1
     EXPECT_NEAR(g_ribbonCurtainState.phase, 10 * (std::pow(4.0f, 1.05f) + 0.0003f), 1e-4);
-    EXPECT_NEAR(g_ribbonCurtainState.accumulator, 0.0005f, 1e-6) << "the remainder carries over";
+    EXPECT_NEAR(g_ribbonCurtainState.steps.pending, 0.0005f, 1e-6) << "the remainder carries over";
 }
 
 TEST(CurtainStrength, FadesInAndOutOverATenth) {

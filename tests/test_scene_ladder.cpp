@@ -9,7 +9,7 @@ TEST(LadderPhase, SilenceHoldsThePhaseLoudnessDrivesIt) {
     g_ribbonLadderState = RibbonLadderState();
     for (int frame = 1; frame <= 200; ++frame) RibbonLadderEffect::advancePhase(frame * 0.0005f, 0.0f);
     EXPECT_EQ(g_ribbonLadderState.phase, 0.0f) << "silent music leaves the ribbons' swirl standing";
-    EXPECT_NEAR(g_ribbonLadderState.last, 0.1f, 1e-6);
+    EXPECT_NEAR(g_ribbonLadderState.steps.last, 0.1f, 1e-6);
 
     // Past the start-in (t > 0.011) each 0.0005 of t is one step of
     // (0.0011 level)^1.05, however the frames fall.

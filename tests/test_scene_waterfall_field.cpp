@@ -46,12 +46,12 @@ TEST(WaterfallField, StepsOnlyWhenMoreThanAStepIsPending) {
     };
     for (const Case& c : cases) {
         WaterfallField field(c.shape);
-        WaterfallClock clock;
+        FixedSteps steps;
         g_reads = 0;
         int total = 0;
         for (const Frame& f : c.frames) {
-            EXPECT_EQ(field.advance(clock, f.p, countingSpectrum), f.steps) << c.name << " at p " << f.p;
-            EXPECT_EQ(clock.last, f.p);
+            EXPECT_EQ(field.advance(steps, f.p, countingSpectrum), f.steps) << c.name << " at p " << f.p;
+            EXPECT_EQ(steps.last, f.p);
             total += f.steps;
         }
         EXPECT_EQ(g_reads, total) << c.name << ": one spectrum read per step";
@@ -60,9 +60,9 @@ TEST(WaterfallField, StepsOnlyWhenMoreThanAStepIsPending) {
 
 TEST(WaterfallField, NewestRowEntersAtHighXAndFlowsDown) {
     WaterfallField field(kOpening);
-    WaterfallClock clock;
+    FixedSteps steps;
     g_reads = 0;
-    EXPECT_EQ(field.advance(clock, 0.0035f, countingSpectrum), 3);
+    EXPECT_EQ(field.advance(steps, 0.0035f, countingSpectrum), 3);
     // Rows 49, 48, 47 hold reads 3, 2, 1 raised to 0.8; everything older is still flat.
     for (int j : {0, 57, 99}) {
         EXPECT_FLOAT_EQ(field.height(49, j), std::pow(3.0f, 0.8f));
@@ -80,9 +80,9 @@ TEST(WaterfallField, NewestRowEntersAtHighXAndFlowsDown) {
 
     // 79 steps bring the first read to row 1, beside the oldest row.
     WaterfallField edge(kEdge);
-    WaterfallClock edgeClock;
+    FixedSteps edgeSteps;
     g_reads = 0;
-    edge.advance(edgeClock, 0.03975f, countingSpectrum);
+    edge.advance(edgeSteps, 0.03975f, countingSpectrum);
     ASSERT_EQ(g_reads, 79);
     EXPECT_FLOAT_EQ(edge.height(1, 10), 1.0f);
     EXPECT_EQ(edge.height(0, 10), 0.0f);
@@ -92,8 +92,8 @@ TEST(WaterfallField, NewestRowEntersAtHighXAndFlowsDown) {
 
 TEST(WaterfallField, NegativeBandsDoNotPoisonTheField) {
     WaterfallField field(kEdge);
-    WaterfallClock clock;
-    field.advance(clock, 0.0006f, faultySpectrum);
+    FixedSteps steps;
+    field.advance(steps, 0.0006f, faultySpectrum);
     EXPECT_EQ(field.height(79, 1), 0.0f);
     EXPECT_FLOAT_EQ(field.height(79, 0), std::pow(0.25f, 0.7f));
 }

@@ -39,3 +39,86 @@ TEST(Random, SequenceFromSeedOne) {
     EXPECT_NEAR(v.y, 0.3467f, 1e-6);
     EXPECT_NEAR(v.z, -0.4959f, 1e-6);
 }
+
+TEST(SceneProgress, RunsFromStartToEndAndAnEmptyWindowIsAtItsStart) {
+    struct Case {
+        float time;
+        uint32_t start, end;
+        float p;
+    };
+    const Case cases[] = {
+        {64000, 64000, 80000, 0.0f},
+        {72000, 64000, 80000, 0.5f},
+        {80000, 64000, 80000, 1.0f},
+        {227500, 208000, 227500, 1.0f},
+        // No length to divide by: 0, never NaN or infinity.
+        {5000, 5000, 5000, 0.0f},
+        {6000, 5000, 5000, 0.0f},
+        {5000, 6000, 5000, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sceneProgress(c.time, c.start, c.end), c.p) << c.time << " in " << c.start << ".." << c.end;
+}
+
+namespace {
+// The fades as the scenes wrote them out before they shared fadeInOut, with
+// their slopes as literals; fadeInOut must give the same bits everywhere in a
+// scene's window, or pictures change.
+float writtenOut(int which, float p) {
+    float f = 1.0f;
+    switch (which) {
+    case 0:  // growing ribbons' bars, flashing strands, curtain
+        if (p >= 0.0f && p <= 0.1f) f = 10.0f * p;
+        if (p >= 0.9f && p <= 1.0f) f = (1.0f - (p - 0.9f) * 9.999998f) * f;
+        break;
+    case 1:  // ribbon ladder
+        if (p >= 0.0f && p <= 0.1f) f = 10.0f * p;
+        if (p >= 0.99f && p <= 1.0f) f *= 1.0f - (p - 0.99f) * 100.0001f;
+        break;
+    case 2:  // rain
+        if (p >= 0.0f && p <= 0.15f) f = p * 6.6666665f;
+        if (p >= 0.8f && p <= 1.0f) f = f * (1.0f - (p - 0.8f) * 5.0000005f);
+        break;
+    case 3:  // end screen
+        if (p >= 0.0f && p <= 0.02f) f = p * 50.0f;
+        if (p >= 0.99f && p <= 1.0f) f *= 1.0f - (p - 0.99f) * 100.0001f;
+        break;
+    case 4:  // circling strands
+        if (p >= 0.0f && p <= 0.1f) f = 10.0f * p;
+        if (p >= 0.8f && p <= 0.9f) f = (1.0f - (p - 0.8f) * 10.000004f) * f;
+        if (p > 0.9f) f = 0.0f;
+        break;
+    default:  // curve tubes: in only
+        if (p >= 0.0f && p <= 0.1f) f = 10.0f * p;
+    }
+    return f;
+}
+}  // namespace
+
+TEST(Fades, GiveTheScenesWrittenOutValuesBitForBit) {
+    struct Window {
+        float inEnd, outStart, outEnd;
+    };
+    const Window windows[] = {{0.1f, 0.9f, 1.0f}, {0.1f, 0.99f, 1.0f}, {0.15f, 0.8f, 1.0f}, {0.02f, 0.99f, 1.0f},
+                              {0.1f, 0.8f, 0.9f}};
+    for (int which = 0; which <= 5; ++which) {
+        // Every progress a 60 fps frame of the longest scene can have, and the window edges.
+        for (int k = 0; k <= 2000; ++k) {
+            for (float p : {k / 2000.0f, 0.02f, 0.1f, 0.15f, 0.8f, 0.9f, 0.99f}) {
+                const float got = which < 5 ? fadeInOut(p, windows[which].inEnd, windows[which].outStart,
+                                                        windows[which].outEnd)
+                                            : fadeIn(p, 0.1f);
+                ASSERT_EQ(got, writtenOut(which, p)) << "fade " << which << " at p " << p;
+            }
+        }
+    }
+}
+
+TEST(Fades, OutsideTheWindowAndEmptyWindowsAreStepsNeverNaN) {
+    EXPECT_EQ(fadeInOut(-0.5f, 0.1f, 0.9f, 1.0f), 0.0f) << "before the fade-in";
+    EXPECT_EQ(fadeInOut(1.5f, 0.1f, 0.9f, 1.0f), 0.0f) << "after the fade-out";
+    EXPECT_EQ(fadeIn(3.0f, 0.1f), 1.0f);
+    EXPECT_EQ(fadeIn(0.0f, 0.0f), 1.0f) << "no fade-in: at full strength from the start";
+    EXPECT_EQ(fadeInOut(0.5f, 0.1f, 0.5f, 0.5f), 0.0f) << "no fade-out: gone at its moment";
+    EXPECT_EQ(fadeInOut(0.4f, 0.1f, 0.5f, 0.5f), 1.0f);
+}

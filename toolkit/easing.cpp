@@ -1,6 +1,7 @@
 // Easing functions and the process-wide random generator.
 #include "toolkit/easing.h"
 
+#include <cassert>
 #include <cmath>
 
 using VELMORA_ORBISANE::Vector;
@@ -29,6 +30,26 @@ float sinePulse(float t, float start, float end, float gain) {
     if (v < 0.0f) v = 0.0f;
     if (v > 1.0f) v = 1.0f;
     return v;
+}
+
+float sceneProgress(float time, uint32_t start, uint32_t end) {
+    if (end <= start) return 0.0f;
+    return (time - static_cast<float>(start)) / static_cast<float>(end - start);
+}
+
+float fadeIn(float p, float inEnd) {
+    if (p < 0.0f) return 0.0f;
+    if (p > inEnd) return 1.0f;
+    return inEnd > 0.0f ? p * (1.0f / inEnd) : 1.0f;
+}
+
+float fadeInOut(float p, float inEnd, float outStart, float outEnd) {
+    assert(inEnd >= 0.0f && inEnd <= outStart && outStart <= outEnd && "the fade windows run in order");
+    if (p > outEnd) return 0.0f;
+    const float f = fadeIn(p, inEnd);
+    if (!(p >= outStart)) return f;
+    // The fade-out's factor first, then the fade-in's, as the scenes always multiplied.
+    return outEnd > outStart ? (1.0f - (p - outStart) * (1.0f / (outEnd - outStart))) * f : 0.0f;
 }
 
 Vector sphericalVector(float radius, float theta, float phi) {

@@ -23,29 +23,20 @@ WaterfallField::WaterfallField(const WaterfallShape& shape)
                 Vector(shape.rowSpacing * static_cast<float>(i) - 2.0f, 0.0f, 0.04f * static_cast<float>(j) - 2.0f);
 }
 
-int WaterfallField::advance(WaterfallClock& clock, float p, SpectrumReader readSpectrum) {
-    const float step = layout.stepProgress;
+int WaterfallField::advance(FixedSteps& steps, float p, SpectrumReader readSpectrum) {
     const int columns = layout.columns;
     const int newest = (layout.rows - 1) * columns;
-    int steps = 0;
-    clock.pending += p - clock.last;
-    // Float throughout, against the float step: exactly one step's worth of
-    // progress must not pass the strict test.
-    if (clock.pending > step) {
-        do {
-            std::fill(spectrum, spectrum + 1024, 0.0f);
-            readSpectrum(spectrum, 1024);
-            std::copy(heights.begin() + columns, heights.end(), heights.begin());
-            // Magnitudes are never negative; the guard keeps a faulty band from
-            // turning into NaN through the fractional power.
-            for (int j = 0; j < columns; ++j)
-                heights[newest + j] = std::pow(std::max(spectrum[j], 0.0f), layout.exponent);
-            clock.pending -= step;
-            ++steps;
-        } while (clock.pending > step);
+    const int due = steps.take(p, layout.stepProgress);
+    for (int s = 0; s < due; ++s) {
+        std::fill(spectrum, spectrum + 1024, 0.0f);
+        readSpectrum(spectrum, 1024);
+        std::copy(heights.begin() + columns, heights.end(), heights.begin());
+        // Magnitudes are never negative; the guard keeps a faulty band from
+        // turning into NaN through the fractional power.
+        for (int j = 0; j < columns; ++j)
+            heights[newest + j] = std::pow(std::max(spectrum[j], 0.0f), layout.exponent);
     }
-    clock.last = p;
-    return steps;
+    return due;
 }
 
 void WaterfallField::drawLines(float p, float strength) const {

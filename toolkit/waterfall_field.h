@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/orbisane_classes.h"
+#include "toolkit/fixed_steps.h"
 
 struct WaterfallShape {
     int rows;                        // snapshots kept; the last one is only a neighbour
@@ -18,13 +19,6 @@ struct WaterfallShape {
     VELMORA_ORBISANE::Vector tooth;  // offset of every second vertex of a line
 };
 
-// The progress already seen and the progress not yet turned into steps. Each
-// scene keeps one in process-wide storage.
-struct WaterfallClock {
-    float last = 0.0f;
-    float pending = 0.0f;
-};
-
 using SpectrumReader = void (*)(float* buffer, int count);
 
 class WaterfallField {
@@ -32,11 +26,11 @@ public:
     explicit WaterfallField(const WaterfallShape& shape);
 
     // Turns the progress made since the last call into history steps, one per
-    // stepProgress; exactly one step's worth runs none (the test is strict) and
-    // the remainder carries to the next frame. Each step reads 1024 bands and
-    // enters the first `columns` of them, raised to `exponent`, as the newest
-    // row. Returns the number of steps taken.
-    int advance(WaterfallClock& clock, float p, SpectrumReader readSpectrum);
+    // stepProgress (see FixedSteps; each scene keeps its own in process-wide
+    // storage). Each step reads 1024 bands and enters the first `columns` of
+    // them, raised to `exponent`, as the newest row. Returns the number of
+    // steps taken.
+    int advance(FixedSteps& steps, float p, SpectrumReader readSpectrum);
 
     // One GL_LINE_STRIP per row but the newest, each point shaded by how much
     // higher it lies than the same band one row newer (the level falling there).
