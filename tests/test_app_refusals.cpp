@@ -8,25 +8,30 @@
 
 #include "app/headless_driver.h"
 #include "engine/orbisane.h"
+#include "platform/platform.h"
 #include "render/gl_extensions.h"
+#include "render/render_messages.h"
 #include "test_app_support.h"
 
 namespace {
 
-using StatusFn = GLenum (*)(GLenum);
-StatusFn s_realStatus = nullptr;
+using BindFn = void (*)(GLenum, GLuint);
+BindFn s_realBind = nullptr;
 
-// The driver calls the framebuffer unsupported from music position 1500 ms on.
-GLenum statusFailingLate(GLenum target) {
-    if (orbGetModulePosition() >= 1500) return GL_FRAMEBUFFER_UNSUPPORTED_EXT;
-    return s_realStatus(target);
+// From music position 1500 ms on, the driver turns the framebuffer down at
+// the first bind of a frame: the refusal the status check raises, but inside
+// a frame (the targets' own status is checked once, at start-up).
+void bindFailingLate(GLenum target, GLuint framebuffer) {
+    if (orbGetModulePosition() >= 1500)
+        glxFatal(render_text::kFramebufferUnsupported, render_text::kCaptionError, kBoxOk | kBoxIconWarning, 0);
+    s_realBind(target, framebuffer);
 }
 
 void* lookUpWithLateFailure(const char* name) {
     void* real = glxDriverGetProcAddress(name);
-    if (std::string(name) != "glCheckFramebufferStatusEXT") return real;
-    s_realStatus = reinterpret_cast<StatusFn>(real);
-    return reinterpret_cast<void*>(statusFailingLate);
+    if (std::string(name) != "glBindFramebufferEXT") return real;
+    s_realBind = reinterpret_cast<BindFn>(real);
+    return reinterpret_cast<void*>(bindFailingLate);
 }
 
 [[noreturn]] void renderIntoRefusal(const std::string& video) {
