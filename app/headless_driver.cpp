@@ -48,6 +48,10 @@ void HeadlessShow::drawFrame(int positionMs, double timeS, double deltaS, bool v
     if (!visible) glDisable(GL_RASTERIZER_DISCARD);
 }
 
+void HeadlessShow::advanceFrame(int positionMs, double timeS, double deltaS) {
+    drawFrame(positionMs, timeS, deltaS, false);
+}
+
 bool HeadlessShow::warmUp(const FramePlan& plan, int64_t firstFrame) {
     for (int64_t j = firstFrame; j < plan.warmupFrames; ++j) {
         if (platformInterrupted()) return false;

@@ -19,6 +19,9 @@ public:
     // Draws the frame at the given clock. An invisible frame runs every
     // scene's logic with rasterisation discarded (cheap warm-up).
     void drawFrame(int positionMs, double timeS, double deltaS, bool visible);
+    // Runs the frame at the given clock without drawing it: the scenes move on
+    // exactly as if it had been drawn.
+    void advanceFrame(int positionMs, double timeS, double deltaS);
     // Runs the warm-up frames of `plan` from grid frame `firstFrame` on (the
     // frames before it already ran); false if interrupted (SIGINT/SIGTERM).
     bool warmUp(const FramePlan& plan, int64_t firstFrame = 0);

@@ -213,9 +213,10 @@ int runContactSheet(const LaunchOptions& options, const std::string& archive) {
                 interrupted = true;
                 break;
             }
-            const bool wanted = t < layout.tiles && tileFrame[t] == k;
-            show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), wanted);
-            if (wanted) {
+            if (t >= layout.tiles || tileFrame[t] != k) {
+                show.advanceFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
+            } else {
+                show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k), true);
                 show.readFrame(rgb);
                 show.present();
                 for (; t < layout.tiles && tileFrame[t] == k; ++t) {
