@@ -227,7 +227,7 @@ public:
 
     bool writeFrame(const uint8_t* rgb, std::string& error) override {
         std::snprintf(&name_[0], name_.size(), "%s/frame_%06lld.png", spec_.path.c_str(),
-                      static_cast<long long>(frames_));
+                      static_cast<long long>(spec_.firstFrameNumber + frames_));
         if (!writePngRgb(name_.c_str(), spec_.width, spec_.height, rgb, error)) return false;
         ++frames_;
         return true;
@@ -304,6 +304,7 @@ public:
             if (withSound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
             if (spec_.container == "mp4" || spec_.container == "mov") args.insert(args.end(), {"-movflags", "+faststart"});
         }
+        if (!spec_.comment.empty()) args.insert(args.end(), {"-metadata", "comment=" + spec_.comment});
         args.push_back(spec_.path);
 
         std::vector<char*> argv;

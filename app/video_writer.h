@@ -42,6 +42,8 @@ struct OutputSpec {
     int height = 0;
     FrameRate rate;
     bool audio = true;
+    int64_t firstFrameNumber = 0;  // frames: the number in the first file's name (a piece starts later)
+    std::string comment;           // videos: the container's comment (a piece's description)
 };
 
 // Decides the output kind from the path's extension (case-insensitive).
