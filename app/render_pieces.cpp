@@ -449,6 +449,10 @@ int runRenderJobs(const LaunchOptions& options, const std::string& archive, cons
     std::vector<std::string> pieces;
     std::vector<pid_t> children;
     platformInstallSignalHandlers();
+    // llvmpipe rasterises on as many threads as there are cores; N processes
+    // share the cores instead (unless the user chose a number).
+    const int cores = std::max(1u, std::thread::hardware_concurrency());
+    ::setenv("LP_NUM_THREADS", std::to_string(std::max(1, cores / n)).c_str(), 0);
     for (int k = 1; k <= n; ++k) {
         const std::string out = video ? folder + "/piece-" + std::to_string(k) + "." + spec.container : folder;
         std::vector<std::string> args = {program, "--data", archive,
