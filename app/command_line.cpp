@@ -275,6 +275,18 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
                                      "H.264 encoder speed: ultrafast superfast veryfast faster fast medium slow "
                                      "slower veryslow (default veryfast)")
                           ->type_name("NAME")->group(headless);
+    std::string segment, jobs = "1";
+    std::vector<std::string> join;
+    auto* optSegment = app.add_option("--segment", segment,
+                                      "With --render: only the K-th of N consecutive pieces of the frames "
+                                      "(frame numbers as in the whole render; K from 1)")
+                           ->type_name("K/N")->group(headless);
+    auto* optJobs = app.add_option("--jobs", jobs, "With --render: N pieces rendered side by side, then joined")
+                        ->default_str("1")->type_name("N")->group(headless);
+    auto* optJoin = app.add_option("--join", join,
+                                   "Join the video pieces of one --segment render into OUT without re-encoding, "
+                                   "with the sound of the whole range")
+                        ->expected(2, -1)->type_name("OUT PIECE...")->group(headless);
     bool bench = false;
     auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames (at --fps of show time)")
                          ->group(headless);
@@ -306,8 +318,10 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     std::string error;
 
     // Which mode: at most one of the headless ones.
-    int modes = (optShot->count() > 0) + (optSheet->count() > 0) + (optRender->count() > 0) + (bench ? 1 : 0);
-    if (modes > 1) return fail("--screenshot, --contact-sheet, --render and --bench cannot be combined");
+    int modes = (optShot->count() > 0) + (optSheet->count() > 0) + (optRender->count() > 0) + (optJoin->count() > 0) +
+                (bench ? 1 : 0);
+    if (modes > 1) return fail("--screenshot, --contact-sheet, --render, --join and --bench cannot be combined");
+    if (optJoin->count()) o.mode = RunMode::Join;
     if (optShot->count()) o.mode = RunMode::Screenshot;
     if (optSheet->count()) o.mode = RunMode::ContactSheet;
     if (optRender->count()) o.mode = RunMode::Render;
@@ -329,6 +343,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
          "--render, --contact-sheet or --bench"},
         {optTo, o.mode == RunMode::Render || sheet || o.mode == RunMode::Bench, "--render, --contact-sheet or --bench"},
         {optEvery, sheet, "--contact-sheet"},
+        {optSegment, o.mode == RunMode::Render, "--render"},
+        {optJobs, o.mode == RunMode::Render, "--render"},
+        {optResolution, o.mode != RunMode::Join, "the modes that draw (not with --join)"},
+        {optAspect, o.mode != RunMode::Join, "the modes that draw (not with --join)"},
+        {optFsaa, o.mode != RunMode::Join, "the modes that draw (not with --join)"},
         {optColumns, sheet, "--contact-sheet"},
         {optProgress, o.mode == RunMode::Render || sheet, "--render or --contact-sheet"},
         {optCrf, o.mode == RunMode::Render, "--render"},
@@ -411,6 +430,39 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
                             "fast, medium, slow, slower, veryslow");
             }
             o.preset = preset;
+        }
+    }
+    if (o.mode == RunMode::Render) {
+        const int64_t frames = o.fps.framesFor(o.toMs - o.fromMs);
+        if (optSegment->count()) {
+            long long k = 0, n = 0;
+            const auto slash = segment.find('/');
+            if (slash == std::string::npos || !parseInt(segment.substr(0, slash), k) ||
+                !parseInt(segment.substr(slash + 1), n) || k < 1 || n < 1 || k > n) {
+                return fail("--segment: '" + segment + "' is not K/N with 1 <= K <= N (for example 2/8)");
+            }
+            if (n > frames) {
+                return fail("--segment " + segment + ": " + std::to_string(frames) + " frames cannot make " +
+                            std::to_string(n) + " pieces");
+            }
+            o.segment = static_cast<int>(k);
+            o.segments = static_cast<int>(n);
+        }
+        if (!intOption("--jobs", jobs, 1, 256, o.jobs, error)) return fail(error);
+        if (o.jobs > 1 && optSegment->count()) return fail("--jobs and --segment cannot be combined");
+        if (o.jobs > frames) {
+            return fail("--jobs " + jobs + ": " + std::to_string(frames) + " frames cannot make " + jobs + " pieces");
+        }
+    }
+    if (o.mode == RunMode::Join) {
+        o.joinPath = join.front();
+        o.joinPieces.assign(join.begin() + 1, join.end());
+        static const char* const kVideos[] = {".mp4", ".mkv", ".mov", ".webm"};
+        bool video = false;
+        for (const char* ext : kVideos) video = video || endsWithNoCase(o.joinPath, ext);
+        if (!video) return fail("--join: '" + o.joinPath + "' must end in .mp4, .mkv, .mov or .webm");
+        for (const std::string& piece : o.joinPieces) {
+            if (piece == o.joinPath) return fail("--join: the output " + piece + " is also given as a piece");
         }
     }
     if (optData->count() && o.dataPath.empty()) return fail("--data: the path is empty");

@@ -30,7 +30,8 @@ enum class RunMode {
     Show,        // live, with the setup dialog unless --no-dialog
     Screenshot,    // one PNG, or one per moment in a folder, headless
     ContactSheet,  // one PNG of tiles every few seconds, headless
-    Render,        // video or PNG frames, headless
+    Render,        // video or PNG frames, headless (or one piece of them)
+    Join,          // video pieces of one render joined into one video
     Bench,         // timings, headless
 };
 
@@ -79,6 +80,11 @@ struct LaunchOptions {
     int everyMs = 10000;           // --every: ms between contact-sheet tiles
     int columns = 4;               // --columns of the contact sheet
     std::string renderPath;  // --render OUT
+    int segment = 0;         // --segment K/N: piece K (1..N) of N; 0 for the whole render
+    int segments = 0;
+    int jobs = 1;            // --jobs N: pieces rendered side by side, then joined
+    std::string joinPath;    // --join OUT PIECE...
+    std::vector<std::string> joinPieces;
     FrameRate fps;
     int fromMs = 0;
     int toMs = kShowEndMs;

@@ -15,6 +15,7 @@
 #include "app/frame_writer.h"
 #include "app/png_image.h"
 #include "app/progress_bar.h"
+#include "app/render_pieces.h"
 #include "app/show_settings.h"
 #include "app/video_writer.h"
 #include "engine/orbisane.h"
@@ -119,12 +120,50 @@ namespace {
 
 void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %s\n", message.c_str()); }
 
+// This program, for the processes of --jobs.
+std::string programPath() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : "lumivarre";
+}
+
 }  // namespace
 
 int runRender(const LaunchOptions& options, const std::string& archive) {
+    if (options.jobs > 1) return runRenderJobs(options, archive, programPath());
+    const int64_t frames = options.fps.framesFor(options.toMs - options.fromMs);
+    // A piece (--segment K/N) renders only its frames, numbered as in the
+    // whole render. Its video has no sound and carries its description for
+    // --join; in a folder, piece 1 writes the sound of the whole range.
+    const bool isPiece = options.segments > 0;
+    const PieceRange piece = isPiece ? pieceRange(frames, options.segment, options.segments) : PieceRange{0, frames};
     OutputSpec spec = describeOutput(options.renderPath, options.width, options.height, options.fps, !options.mute);
     spec.crf = options.crf;
     spec.preset = options.preset;
+    const bool rangeSound = isPiece && spec.audio && spec.kind == OutputKind::Frames && options.segment == 1;
+    if (isPiece) {
+        spec.audio = false;
+        spec.firstFrameNumber = piece.first;
+        if (spec.kind == OutputKind::Video) {
+            PieceInfo info;
+            info.k = options.segment;
+            info.n = options.segments;
+            info.first = piece.first;
+            info.count = piece.count;
+            info.frames = frames;
+            info.fps = options.fps.text();
+            info.fromMs = options.fromMs;
+            info.toMs = options.toMs;
+            info.width = options.width;
+            info.height = options.height;
+            info.aspect = options.aspectRatio;
+            info.fsaa = options.fsaaSamples;
+            info.sound = !options.mute;
+            info.archive = archiveFingerprint(archive);
+            info.version = LUMIVARRE_VERSION;
+            spec.comment = describePiece(info);
+        }
+    }
     // Refuse what cannot work before the engine spends any time.
     const std::string refusal = checkOutput(spec);
     if (!refusal.empty()) {
@@ -140,7 +179,6 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
             throw "the offscreen window does not have the requested size";
         }
         const FramePlan plan(options.fps, options.fromMs);
-        const int64_t frames = options.fps.framesFor(options.toMs - options.fromMs);
         int64_t songFrames = 0;
         const float* song = orbGetSongPcm(&songFrames);
         const RangeAudio audio(song, songFrames, options.fromMs, plan.startTime, options.fps);
@@ -149,9 +187,14 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         std::string error;
         const bool showBar = options.progress || ::isatty(STDERR_FILENO);
         bool interrupted = !show.warmUp(plan);
+        // A piece's start: the render's own frames before it, advanced alone.
+        for (int64_t k = 0; !interrupted && k < piece.first; ++k) {
+            interrupted = platformInterrupted();
+            if (!interrupted) show.advanceFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
+        }
         const bool opened = !interrupted && sink->open(error);
         bool ok = opened;
-        ProgressBar bar(frames, showBar);
+        ProgressBar bar(piece.count, showBar);
         int64_t written = 0;
         // Reading back, flipping, compressing and piping run on the writer's
         // threads while this one draws the next frames.
@@ -175,6 +218,11 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
             }
             if (opened && written > 0) {
                 closed = sink->close(written, closeError);
+                if (closed && rangeSound && written == piece.count) {
+                    std::vector<int16_t> sound(static_cast<size_t>(2 * audio.samplesThroughFrame(frames - 1)));
+                    audio.render(0, static_cast<int64_t>(sound.size() / 2), sound.data());
+                    closed = writeWav(spec.path + "/audio.wav", sound, closeError);
+                }
             } else if (opened) {
                 sink->close(0, closeError);
                 if (spec.kind == OutputKind::Video) ::unlink(spec.path.c_str());
@@ -184,7 +232,7 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         auto reportStopped = [&] {
             if (closed) {
                 std::fprintf(stderr, "lumivarre: stopped after %lld of %lld frames; %s holds them\n",
-                             static_cast<long long>(written), static_cast<long long>(frames), spec.path.c_str());
+                             static_cast<long long>(written), static_cast<long long>(piece.count), spec.path.c_str());
             } else {
                 printError(written > 0 ? closeError + "; " + spec.path + " is incomplete"
                                        : "stopped before the first frame; nothing written");
@@ -200,7 +248,7 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         }
         std::string frameFailure;  // what a frame threw
         try {
-            for (int64_t k = 0; ok && k < frames; ++k) {
+            for (int64_t k = piece.first; ok && k < piece.first + piece.count; ++k) {
                 if (platformInterrupted()) {
                     interrupted = true;
                     break;
@@ -238,11 +286,17 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         } else if (interrupted) {
             if (written > 0) {
                 std::fprintf(stderr, "lumivarre: interrupted after %lld of %lld frames; %s holds them\n",
-                             static_cast<long long>(written), static_cast<long long>(frames), spec.path.c_str());
+                             static_cast<long long>(written), static_cast<long long>(piece.count),
+                             spec.path.c_str());
             } else {
                 printError("interrupted before the first frame; nothing written");
             }
             exitCode = kExitInterrupted;
+        } else if (isPiece) {
+            std::fprintf(stderr, "Wrote %s (piece %d of %d: frames %lld..%lld of %lld, %dx%d, %s fps%s)\n",
+                         spec.path.c_str(), options.segment, options.segments, static_cast<long long>(piece.first),
+                         static_cast<long long>(piece.first + written - 1), static_cast<long long>(frames), spec.width,
+                         spec.height, options.fps.text().c_str(), rangeSound ? ", audio.wav of the whole range" : "");
         } else {
             std::fprintf(stderr, "Wrote %s (%lld frames, %dx%d, %s fps%s)\n", spec.path.c_str(),
                          static_cast<long long>(written), spec.width, spec.height, options.fps.text().c_str(),

@@ -11,6 +11,7 @@
 #include "app/bench.h"
 #include "app/command_line.h"
 #include "app/headless_driver.h"
+#include "app/render_pieces.h"
 #include "app/screenshots.h"
 #include "app/show_main.h"
 #include "platform/platform.h"
@@ -41,6 +42,8 @@ int lumivarreMain(int argc, char** argv) {
     switch (options.mode) {
     case RunMode::Screenshot:
         return runScreenshot(options, archive);
+    case RunMode::Join:
+        return runJoin(options, archive);
     case RunMode::ContactSheet:
         return runContactSheet(options, archive);
     case RunMode::Render:

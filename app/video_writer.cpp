@@ -240,7 +240,7 @@ public:
     bool writeFrame(int64_t index, const uint8_t* rgba, std::string& error) override {
         PathBuffer name;
         std::snprintf(name.text, sizeof name.text, "%s/frame_%06lld.png", spec_.path.c_str(),
-                      static_cast<long long>(index));
+                      static_cast<long long>(spec_.firstFrameNumber + index));
         return writePngFrame(name.text, spec_.width, spec_.height, rgba, error);
     }
 
@@ -322,6 +322,7 @@ public:
             if (withSound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
             if (spec_.container == "mp4" || spec_.container == "mov") args.insert(args.end(), {"-movflags", "+faststart"});
         }
+        if (!spec_.comment.empty()) args.insert(args.end(), {"-metadata", "comment=" + spec_.comment});
         args.push_back(spec_.path);
 
         std::vector<char*> argv;

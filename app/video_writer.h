@@ -45,6 +45,8 @@ struct OutputSpec {
     // Encoder settings of videos: -1 and empty for the defaults below.
     int crf = -1;
     std::string preset;  // H.264 only
+    int64_t firstFrameNumber = 0;  // frames: the number in the first file's name (a piece starts later)
+    std::string comment;           // videos: the container's comment (a piece's description)
 };
 
 // The H.264 defaults: at CRF 18 the show's thin glowing lines stay clean;

@@ -113,6 +113,20 @@ TEST(CommandLine, HeadlessModes) {
     EXPECT_EQ(render.fromMs, 1000);
     EXPECT_EQ(render.toMs, 2000);
 
+    LaunchOptions piece;
+    ASSERT_TRUE(parse({"--render", "p.mkv", "--segment", "3/8"}, piece).run);
+    EXPECT_EQ(piece.segment, 3);
+    EXPECT_EQ(piece.segments, 8);
+    LaunchOptions jobs;
+    ASSERT_TRUE(parse({"--render", "out.mkv", "--jobs", "2"}, jobs).run);
+    EXPECT_EQ(jobs.jobs, 2);
+    LaunchOptions join;
+    ASSERT_TRUE(parse({"--join", "show.mkv", "b.mkv", "a.mkv", "--data", "d.pak"}, join).run);
+    EXPECT_EQ(join.mode, RunMode::Join);
+    EXPECT_EQ(join.joinPath, "show.mkv");
+    EXPECT_EQ(join.joinPieces, (std::vector<std::string>{"b.mkv", "a.mkv"}));
+    EXPECT_EQ(join.dataPath, "d.pak");
+
     LaunchOptions bench;
     ASSERT_TRUE(parse({"--bench", "--json", "b.json", "--resolution", "1280x720"}, bench).run);
     EXPECT_EQ(bench.mode, RunMode::Bench);
@@ -199,6 +213,20 @@ TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
         {{"--contact-sheet", "s.png", "--render", "a.mp4"}, "cannot be combined"},
         {{"--screenshot", "10", "--output", "a.png", "--every", "5"}, "--every"},
         {{"--render", "a.mp4", "--columns", "5"}, "--columns"},
+        {{"--render", "a.mkv", "--segment", "0/3"}, "K/N"},
+        {{"--render", "a.mkv", "--segment", "4/3"}, "K/N"},
+        {{"--render", "a.mkv", "--segment", "3"}, "K/N"},
+        {{"--render", "a.mkv", "--segment", "1/x"}, "K/N"},
+        {{"--render", "a.mkv", "--from", "0", "--to", "40", "--segment", "1/4"}, "3 frames cannot make 4 pieces"},
+        {{"--render", "a.mkv", "--jobs", "0"}, "--jobs"},
+        {{"--render", "a.mkv", "--jobs", "2", "--segment", "1/2"}, "cannot be combined"},
+        {{"--render", "a.mkv", "--from", "0", "--to", "20", "--jobs", "3"}, "cannot make 3 pieces"},
+        {{"--screenshot", "10", "--output", "a.png", "--segment", "1/2"}, "--segment"},
+        {{"--join", "show.mkv"}, "--join"},
+        {{"--join", "show.png", "a.mkv"}, ".mp4, .mkv, .mov or .webm"},
+        {{"--join", "a.mkv", "a.mkv", "b.mkv"}, "also given as a piece"},
+        {{"--join", "show.mkv", "a.mkv", "--resolution", "64x48"}, "--resolution"},
+        {{"--join", "show.mkv", "a.mkv", "--render", "b.mkv"}, "cannot be combined"},
         {{"--screenshot", "10", "--output", "a.png", "--fps", "0"}, "--fps"},
         {{"--screenshot", "10", "--output", "a.png", "--fps", "1/0"}, "--fps"},
         {{"--screenshot", "10", "--output", "a.png", "--fps", "abc"}, "--fps"},

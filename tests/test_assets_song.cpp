@@ -6,7 +6,13 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <physfs.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,18 @@ std::vector<char> readFromArchive(const char* name) {
     return bytes;
 }
 
+// Each test runs in its own process; the song is rendered by the first and
+// kept beside the build for the others, under a name that changes with the
+// song's bytes.
+const std::string kKeptDir = std::string(LUMIVARRE_BINARY_DIR) + "/test-scratch";
+
+std::string renderedSongPath(const std::vector<char>& bytes) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/song-%016zx-%zu.f32", std::hash<std::string>()({bytes.begin(), bytes.end()}),
+                  bytes.size());
+    return kKeptDir + name;
+}
+
 class Song : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -36,10 +54,30 @@ protected:
         ASSERT_FALSE(bytes.empty()) << "song1.xm missing from " << LUMIVARRE_TEST_DATA;
         openmpt::module mod(bytes);
         duration_ = mod.get_duration_seconds();
-        std::vector<float> block(2 * 4800);
         pcm_ = new std::vector<float>;
-        while (size_t n = mod.read_interleaved_stereo(songcheck::kRate, block.size() / 2, block.data()))
-            pcm_->insert(pcm_->end(), block.begin(), block.begin() + 2 * n);
+        const std::string kept = renderedSongPath(bytes);
+        if (std::FILE* in = std::fopen(kept.c_str(), "rb")) {
+            std::fseek(in, 0, SEEK_END);
+            pcm_->resize(static_cast<size_t>(std::ftell(in)) / sizeof(float));
+            std::fseek(in, 0, SEEK_SET);
+            if (std::fread(pcm_->data(), sizeof(float), pcm_->size(), in) != pcm_->size()) pcm_->clear();
+            std::fclose(in);
+        }
+        if (pcm_->empty()) {
+            std::vector<float> block(2 * 4800);
+            while (size_t n = mod.read_interleaved_stereo(songcheck::kRate, block.size() / 2, block.data()))
+                pcm_->insert(pcm_->end(), block.begin(), block.begin() + 2 * n);
+            // Written aside and renamed, so a test running beside this one
+            // never reads half a file; an earlier song's render goes.
+            ::mkdir(kKeptDir.c_str(), 0777);
+            std::system(("rm -f '" + kKeptDir + "'/song-*.f32").c_str());
+            const std::string part = kept + "." + std::to_string(::getpid());
+            if (std::FILE* out = std::fopen(part.c_str(), "wb")) {
+                const bool ok = std::fwrite(pcm_->data(), sizeof(float), pcm_->size(), out) == pcm_->size();
+                if (std::fclose(out) == 0 && ok) std::rename(part.c_str(), kept.c_str());
+                std::remove(part.c_str());
+            }
+        }
         levels_ = new songcheck::Levels(songcheck::measure(pcm_->data(), pcm_->size() / 2));
     }
     static void TearDownTestSuite() {
