@@ -465,6 +465,9 @@ int runRenderJobs(const LaunchOptions& options, const std::string& archive, cons
                                          "--render", out,
                                          "--segment", std::to_string(k) + "/" + std::to_string(n)};
         if (options.mute) args.push_back("--mute");
+        // The pieces must be encoded alike to join without re-encoding.
+        if (video && options.crf >= 0) args.insert(args.end(), {"--crf", std::to_string(options.crf)});
+        if (video && !options.preset.empty()) args.insert(args.end(), {"--preset", options.preset});
         // The pieces are about the same length: the first one's bar stands for all.
         if (k == 1 && bar) args.push_back("--progress");
         std::vector<char*> argv;
