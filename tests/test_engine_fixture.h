@@ -41,7 +41,10 @@ inline void put32(std::string& s, uint32_t v) {
 // ZIP archive with every entry stored (no compression).
 inline std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string out, central;
-    for (const auto& [name, data] : entries) {
+    for (const auto& entry : entries) {
+        // Not a structured binding: before C++20 a lambda may not capture one (clang refuses).
+        const std::string& name = entry.first;
+        const std::string& data = entry.second;
         const uint32_t offset = static_cast<uint32_t>(out.size());
         const uint32_t crc = crc32(data);
         auto common = [&](std::string& s) {
