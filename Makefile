@@ -9,11 +9,11 @@ DEB_PACKAGES := build-essential cmake pkg-config \
   libgtk-3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra \
-  ffmpeg parallel xvfb xauth xdotool
+  ffmpeg parallel xvfb xauth xdotool zlib1g-dev clang-14 libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench screenshots references fullshow clean
+.PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
@@ -51,5 +51,56 @@ references: build
 fullshow: build
 	sh tests/full_show/full_show.sh check ./$(BUILD)/lumivarre ./$(BUILD)/data.pak
 
+# Sanitizers and fuzzers: one clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzzers beside the program and the tests.
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_SECONDS ?= 60
+FUZZERS := fuzz_command_line fuzz_archive fuzz_entries
+# Left to `make test`: the reference pictures and the long end-to-end renders
+# (minutes each under the sanitizers; the same code runs in the bad-input
+# table and the render below), the song's and the generators' properties
+# (of the data, not of this code; the generators already ran under the
+# sanitizers to build data.pak), and the dialog tests, which drive GTK on an
+# X server whose own leaks are not ours to find.
+SANITIZE_SKIP := ^Reference/|^Headless\.|^Song\.|^Generators\.|^DialogViewTest|^DialogRunner|^DialogPlacement|^Keys/DialogEndingTest|^sh\.dialog_xvfb$$
+# Mesa's driver is loaded and unloaded at run time, so leaks of its own would
+# be reported without a name to suppress them by (tests/sanitize.supp):
+# preloaded, it stays for the whole run.
+MESA_DRIVER := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so))
+SANITIZE_ENV := SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LD_PRELOAD=$(MESA_DRIVER) \
+  ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DLUMIVARRE_SANITIZE=ON -DLUMIVARRE_FUZZ=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target lumivarre lumivarre_tests make_seeds $(FUZZERS)
+
+# The tests, a two-second render to a video, and a short pass of each fuzzer.
+sanitize: sanitize-build
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
+	$(SANITIZE_ENV) ./$(SANITIZE_BUILD)/lumivarre --data ./$(SANITIZE_BUILD)/data.pak \
+	  --render $(SANITIZE_BUILD)/sanitize-render.mp4 --from 31000 --to 33000 --fps 30 --resolution 320x240
+	$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=10
+
+# Each fuzzer for FUZZ_SECONDS; what they find stays in $(SANITIZE_BUILD)/fuzz-corpus.
+fuzz: sanitize-build
+	$(MAKE) --no-print-directory fuzz-run
+
+fuzz-run:
+	./$(SANITIZE_BUILD)/tests/make_seeds $(SANITIZE_BUILD)/fuzz-seeds
+	@for f in $(FUZZERS); do \
+	  name=$${f#fuzz_}; log=$(SANITIZE_BUILD)/fuzz-$$name.log; \
+	  mkdir -p $(SANITIZE_BUILD)/fuzz-corpus/$$name; \
+	  if $(SANITIZE_ENV) ./$(SANITIZE_BUILD)/tests/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      -artifact_prefix=$(SANITIZE_BUILD)/fuzz-$$name- \
+	      $(SANITIZE_BUILD)/fuzz-corpus/$$name $(SANITIZE_BUILD)/fuzz-seeds/$$name >$$log 2>&1; then \
+	    echo "$$f: $$(grep -o 'number_of_executed_units: [0-9]*' $$log) in $(FUZZ_SECONDS) s, nothing found"; \
+	  else \
+	    tail -n 60 $$log; echo "$$f found a fault: the input is $(SANITIZE_BUILD)/fuzz-$$name-*"; exit 1; \
+	  fi; \
+	done
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

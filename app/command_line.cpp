@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 
@@ -103,6 +104,25 @@ std::string lowerExtension(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// The message quotes what the user typed: control characters in it (a value
+// with a line break, say) are written as escapes, so the message stays one line.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (u < 0x20 || u == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 bool endsWithNoCase(const std::string& s, const std::string& suffix) {
@@ -305,14 +325,14 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         return result;
     } catch (const CLI::ParseError& e) {
         result.exitCode = 2;
-        result.error = std::string("lumivarre: ") + e.what() + " (see --help)";
+        result.error = oneLine(std::string("lumivarre: ") + e.what() + " (see --help)");
         return result;
     }
 
     auto fail = [&](const std::string& message) {
         result.run = false;
         result.exitCode = 2;
-        result.error = "lumivarre: " + message;
+        result.error = oneLine("lumivarre: " + message);
         return result;
     };
     std::string error;

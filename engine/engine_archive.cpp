@@ -78,22 +78,6 @@ std::string archiveTryOpen(const char* path) {
     return "";
 }
 
-std::string archiveTryOpenMemory(const void* data, size_t size, const char* shownName) {
-    EngineState& e = engine();
-    const std::string damaged = checkZipEntries(MemorySource(data, size));
-    if (!damaged.empty()) return damaged;
-    if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) return physfsError();
-    e.physfs = true;
-    // The name's extension only tells PhysicsFS which reader to try first.
-    if (!PHYSFS_mountMemory(data, size, nullptr, "archive.zip", "/", 0)) {
-        const std::string why = physfsError();
-        archiveClose();
-        return why;
-    }
-    e.archiveShownName = shownName ? shownName : "";
-    return "";
-}
-
 void archiveOpen(const char* path) {
     const std::string why = archiveTryOpen(path);
     if (!why.empty()) failArchive(path ? path : "", why.c_str());

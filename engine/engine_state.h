@@ -118,10 +118,8 @@ uint64_t monotonicNs();
 
 // >>archive
 void archiveOpen(const char* path);  // exits 1 with a message when it cannot
-// The same without exiting: empty when open, else why not. The memory form
-// keeps `data` (which must outlive the archive) and calls it `shownName`.
+// The same without exiting: empty when open, else why not.
 std::string archiveTryOpen(const char* path);
-std::string archiveTryOpenMemory(const void* data, size_t size, const char* shownName);
 void archiveClose();
 const char* archiveName();  // the archive as the user named it, for messages
 bool archiveHas(const char* name);

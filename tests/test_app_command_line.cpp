@@ -184,6 +184,7 @@ TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
         {{"--no-dialog", "--resolution", "-5x768"}, "--resolution"},
         {{"--no-dialog", "--resolution", "1024x768x2"}, "--resolution"},
         {{"--no-dialog", "--resolution", "99999x768"}, "--resolution"},
+        {{"--no-dialog", "--resolution", "640\nx480"}, "'640\\nx480'"},  // still one line
         {{"--no-dialog", "--aspect", "5:4"}, "--aspect"},
         {{"--no-dialog", "--fsaa", "two"}, "--fsaa"},
         {{"--no-dialog", "--fsaa", "-1"}, "--fsaa"},

@@ -88,7 +88,9 @@ TEST(ArchiveCheck, AWholeArchivePassesAndDamageIsNamed) {
 TEST(EntryCheck, EverySongAndPictureThatEndsEarlyIsFound) {
     const auto& entries = showEntries();
     ASSERT_EQ(entries.size(), 10u);
-    for (const auto& [name, bytes] : entries) {
+    for (const auto& entry : entries) {
+        const std::string& name = entry.first;
+        const std::string& bytes = entry.second;
         const bool song = name == "song1.xm";
         auto check = [&](const std::string& b) {
             const auto* data = reinterpret_cast<const uint8_t*>(b.data());

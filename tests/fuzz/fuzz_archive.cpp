@@ -1,0 +1,53 @@
+// Opening and reading a data archive: the bytes are the archive, opened from a
+// file the way the program opens one. Every entry of one that opens is read
+// whole and given to the song or picture checks; what is refused is refused
+// with a message, never a crash.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/engine_integrity.h"
+#include "engine/engine_state.h"
+
+using namespace orbisane_detail;
+
+namespace {
+
+// One file for the whole run, rewritten for every input.
+const std::string& archivePath() {
+    static const std::string path = [] {
+        char name[] = "/tmp/lumivarre-fuzz-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        std::atexit([] { std::remove(archivePath().c_str()); });
+        return std::string(name);
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(archivePath().c_str(), "wb");
+    if (!file) return 0;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) != 0 || !written) return 0;
+
+    if (archiveTryOpen(archivePath().c_str()).empty()) {
+        for (const std::string& name : archiveList()) {
+            try {
+                const std::vector<uint8_t> bytes = archiveRead(name.c_str());
+                checkModuleWhole(bytes.data(), bytes.size());
+                checkPictureWhole(bytes.data(), bytes.size());
+            } catch (const char*) {
+                // A refusal with its message: what the show would report.
+            }
+        }
+    }
+    archiveClose();
+    return 0;
+}
