@@ -166,9 +166,8 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         }
         const FramePlan plan(options.fps, options.fromMs);
         const int64_t frames = options.fps.framesFor(options.toMs - options.fromMs);
-        int64_t songFrames = 0;
-        const float* song = orbGetSongPcm(&songFrames);
-        const RangeAudio audio(song, songFrames, options.fromMs, plan.startTime, options.fps);
+        const RangeAudio audio(spec.audio ? orbOpenSongReader() : nullptr, options.fromMs, plan.startTime,
+                               options.fps);
 
         std::unique_ptr<FrameSink> sink = makeFrameSink(spec, &audio, frames);
         std::string error;

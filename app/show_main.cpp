@@ -163,6 +163,9 @@ void startShow(const char* archive, StartupTimings* timings) {
     registerTimeline();
     g_sharedBeatClock = new BeatClock(125.0f, 0);
     orbInitEffects();
+    // The scenes have picked their colours from the pictures; only the GL
+    // textures are drawn from now on.
+    orbReleaseImageData();
     t.geometry = secondsSince(t0);
 
     t0 = std::chrono::steady_clock::now();

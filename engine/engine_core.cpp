@@ -238,11 +238,6 @@ void orbShutDown() {
     if (e.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     e.sdlVideo = false;
     archiveClose();
-    e.songPcm.reset();
-    e.songCapacity = 0;
-    e.songRendered.store(0);
-    e.songDone.store(false);
-    e.songFrames = 0;
     e.width = e.height = 0;
     e.timerStarted = false;
     e.time = e.deltaTime = 0.0f;

@@ -7,7 +7,12 @@
 #include <SDL2/SDL_image.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "engine/engine_state.h"
 
@@ -52,35 +57,117 @@ unsigned makeGlTexture(int width, int height, const uint32_t* pixels) {
     return id;
 }
 
-// Decodes an archive picture into 0xAARRGGBB words, top row first.
-std::vector<uint32_t> decodePicture(const std::string& name, int& width, int& height) {
-    const std::vector<uint8_t> bytes = archiveRead(name.c_str());
+// A picture decoded into 0xAARRGGBB words, top row first, or why it was not.
+struct DecodedPicture {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    std::string error;  // "does not decode: ..." and the like; empty when fine
+};
+
+// No GL and no archive access: safe on any thread (SDL keeps its error text
+// per thread).
+DecodedPicture decodeBytes(const std::vector<uint8_t>& bytes) {
+    DecodedPicture out;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!decoded) throwText("data.pak: picture \"%s\" does not decode: %s", name.c_str(), IMG_GetError());
+    if (!decoded) {
+        out.error = std::string("does not decode: ") + IMG_GetError();
+        return out;
+    }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
-    if (!argb) throwText("data.pak: picture \"%s\" does not convert: %s", name.c_str(), SDL_GetError());
-    width = argb->w;
-    height = argb->h;
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (!argb) {
+        out.error = std::string("does not convert: ") + SDL_GetError();
+        return out;
+    }
+    out.width = argb->w;
+    out.height = argb->h;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
     SDL_LockSurface(argb);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * width],
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width],
                     static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-                    static_cast<size_t>(width) * 4);
+                    static_cast<size_t>(out.width) * 4);
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
-    if (width <= 0 || height <= 0) throwText("data.pak: picture \"%s\" is empty", name.c_str());
-    return pixels;
+    if (out.width <= 0 || out.height <= 0) out.error = "is empty";
+    return out;
 }
 
-void uploadPicture(TextureEntry& entry) {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels = decodePicture(entry.name, width, height);
-    const unsigned id = makeGlTexture(width, height, pixels.data());
-    if (!id) throwText("data.pak: picture \"%s\" (%dx%d) is larger than the driver's textures", entry.name.c_str(), width, height);
-    entry.texture = std::make_unique<Texture>(id, width, height, std::move(pixels));
+DecodedPicture decodePicture(const std::string& name) {
+    DecodedPicture picture = decodeBytes(archiveRead(name.c_str()));
+    if (!picture.error.empty()) throwText("data.pak: picture \"%s\" %s", name.c_str(), picture.error.c_str());
+    return picture;
+}
+
+// The GL texture of a decoded picture; its pixels stay with the Texture until
+// orbReleaseImageData, and come back from the archive if asked for after that.
+void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
+    const unsigned id = makeGlTexture(picture.width, picture.height, picture.pixels.data());
+    if (!id)
+        throwText("data.pak: picture \"%s\" (%dx%d) is larger than the driver's textures", entry.name.c_str(),
+                  picture.width, picture.height);
+    const std::string name = entry.name;
+    entry.texture = std::make_unique<Texture>(id, picture.width, picture.height, std::move(picture.pixels),
+                                              [name] { return decodePicture(name).pixels; });
+}
+
+void uploadPicture(TextureEntry& entry) { uploadDecoded(entry, decodePicture(entry.name)); }
+
+// Decodes the pictures on worker threads, one per core, while this thread
+// uploads each as soon as it is ready, in order (so texture names are handed
+// out as they always were). The archive is read here: PhysicsFS is not asked
+// from two threads at once.
+void uploadPictures(const std::vector<TextureEntry*>& entries) {
+    const size_t count = entries.size();
+    std::vector<std::vector<uint8_t>> bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = archiveRead(entries[i]->name.c_str());
+    // Loads SDL_image's decoders once, here, before threads would race to.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+    std::vector<DecodedPicture> decoded(count);
+    std::vector<char> ready(count, 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    const size_t workerCount = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < workerCount; ++w) {
+        workers.emplace_back([&] {
+            while (!stop.load()) {
+                const size_t i = next.fetch_add(1);
+                if (i >= count) break;
+                DecodedPicture picture = decodeBytes(bytes[i]);
+                std::vector<uint8_t>().swap(bytes[i]);
+                std::lock_guard<std::mutex> lock(mutex);
+                decoded[i] = std::move(picture);
+                ready[i] = 1;
+                done.notify_all();
+            }
+        });
+    }
+    const auto joinAll = [&] {
+        stop.store(true);
+        for (std::thread& worker : workers) worker.join();
+    };
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            DecodedPicture picture;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                done.wait(lock, [&] { return ready[i] != 0; });
+                picture = std::move(decoded[i]);
+            }
+            if (!picture.error.empty())
+                throwText("data.pak: picture \"%s\" %s", entries[i]->name.c_str(), picture.error.c_str());
+            uploadDecoded(*entries[i], std::move(picture));
+        }
+    } catch (...) {
+        joinAll();
+        throw;
+    }
+    joinAll();
 }
 
 void requireContext(const char* who) {
@@ -124,11 +211,14 @@ void orbAddRenderToTexture(int width, int height, const char* name) {
     if (!name || !*name) throwText("orbAddRenderToTexture: a target needs a name");
     if (width <= 0 || height <= 0) throwText("orbAddRenderToTexture: \"%s\" has a bad size %dx%d", name, width, height);
     if (findEntry(name)) throwText("orbAddRenderToTexture: the name \"%s\" is taken", name);
-    // Zeroed pixels rather than none, so reading a target's image data is harmless.
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0u);
-    const unsigned id = makeGlTexture(width, height, pixels.data());
+    // Zeroed pixels rather than none, so reading a target's image data is
+    // harmless; the CPU copy is made again only if someone does.
+    const size_t words = static_cast<size_t>(width) * height;
+    const unsigned id = makeGlTexture(width, height, std::vector<uint32_t>(words, 0u).data());
     if (!id) throwText("orbAddRenderToTexture: \"%s\" (%dx%d) is larger than the driver's textures", name, width, height);
-    TextureEntry entry{name, std::make_unique<Texture>(id, width, height, std::move(pixels)),
+    TextureEntry entry{name,
+                       std::make_unique<Texture>(id, width, height, std::vector<uint32_t>(),
+                                                 [words] { return std::vector<uint32_t>(words, 0u); }),
                        TextureEntry::Kind::RenderTarget};
     entry.renderWidth = width;
     entry.renderHeight = height;
@@ -142,9 +232,16 @@ void orbUploadTextures() {
         if (!isImageName(name) || findEntry(name.c_str())) continue;
         e.textures.push_back(TextureEntry{name, nullptr, TextureEntry::Kind::Image});
     }
+    std::vector<TextureEntry*> pictures;
     for (TextureEntry& t : e.textures)
-        if (!t.texture && t.kind != TextureEntry::Kind::RenderTarget) uploadPicture(t);
+        if (!t.texture && t.kind != TextureEntry::Kind::RenderTarget) pictures.push_back(&t);
+    uploadPictures(pictures);
     engine().texturesUploaded = true;
+}
+
+void orbReleaseImageData() {
+    for (TextureEntry& t : engine().textures)
+        if (t.texture) t.texture->releaseImgData();
 }
 
 VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {
