@@ -178,6 +178,8 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
 
     // The archive first: a missing data.pak should stop before any window opens.
     archiveOpen(archive);
+    // The song decodes while the window and the context come up.
+    musicBeginLoad();
 
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
     // headless run on a real display.

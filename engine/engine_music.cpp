@@ -79,25 +79,65 @@ int64_t heardFrame() {
 
 }  // namespace
 
+namespace {
+
+// The module is decoded on a thread of its own while the window and the GL
+// context come up; musicLoad collects it.
+struct PendingSong {
+    std::thread decoder;
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    std::unique_ptr<openmpt::module> module;
+    std::string error;  // what libopenmpt said when it refused the file
+};
+
+PendingSong& pendingSong() {
+    // Never destroyed: the engine's own static state joins the decoder when
+    // it goes, which may be after other statics of this unit are gone.
+    static PendingSong* pending = new PendingSong;
+    return *pending;
+}
+
+void joinPendingSong() {
+    PendingSong& p = pendingSong();
+    if (p.decoder.joinable()) p.decoder.join();
+}
+
+}  // namespace
+
+void musicBeginLoad() {
+    PendingSong& p = pendingSong();
+    joinPendingSong();
+    p.bytes = std::make_shared<std::vector<uint8_t>>(archiveRead(kSongEntry));
+    p.module.reset();
+    p.error.clear();
+    p.decoder = std::thread([&p] {
+        std::ostringstream quiet;  // libopenmpt's chatter stays out of the show's log
+        try {
+            p.module = std::make_unique<openmpt::module>(*p.bytes, quiet);
+            p.module->set_repeat_count(0);
+        } catch (const openmpt::exception& error) {
+            p.error = error.what();
+        }
+    });
+}
+
 void musicLoad() {
     EngineState& e = engine();
-    const std::vector<uint8_t> bytes = archiveRead(kSongEntry);
-    std::ostringstream quiet;  // libopenmpt's chatter stays out of the show's log
-    std::unique_ptr<openmpt::module> module;
-    try {
-        module = std::make_unique<openmpt::module>(bytes, quiet);
-        module->set_repeat_count(0);
-    } catch (const openmpt::exception& error) {
-        throwText("data.pak: module \"%s\" does not decode: %s", kSongEntry, error.what());
+    PendingSong& p = pendingSong();
+    if (!p.bytes) musicBeginLoad();
+    joinPendingSong();
+    if (!p.module) {
+        p.bytes.reset();
+        throwText("data.pak: module \"%s\" does not decode: %s", kSongEntry, p.error.c_str());
     }
     // The stated length plus a little: rendering stops at the song's real end.
-    const double seconds = std::min(module->get_duration_seconds() + 2.0, kLongestSongS);
+    const double seconds = std::min(p.module->get_duration_seconds() + 2.0, kLongestSongS);
     e.songLimitFrames = static_cast<int64_t>(seconds * kOrbSampleRate);
-    e.songBytes = std::make_shared<const std::vector<uint8_t>>(bytes);
+    e.songBytes = std::move(p.bytes);
     e.songProblemReported.store(false);
     // The spectrum's stream starts at once, with the module just decoded; it
     // renders a few seconds ahead of the spectrum's reads, beside start-up.
-    e.spectrumSong = std::make_unique<SongStream>(e.songBytes, e.songLimitFrames, std::move(module));
+    e.spectrumSong = std::make_unique<SongStream>(e.songBytes, e.songLimitFrames, std::move(p.module));
     e.playStartFrame = static_cast<int64_t>(std::max(0, e.options.startMs)) * (kOrbSampleRate / 1000);
     e.lastHeardFrame = e.playStartFrame;
 }
@@ -135,6 +175,9 @@ void musicOpenDevice() {
 
 void musicShutDown() {
     EngineState& e = engine();
+    joinPendingSong();
+    pendingSong().module.reset();
+    pendingSong().bytes.reset();
     if (e.audioDevice) {
         SDL_CloseAudioDevice(e.audioDevice);  // waits for the callback to finish
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -20,11 +20,14 @@ typedef void* SDL_GLContext;
 namespace orbisane_detail {
 
 // One named texture: an archive picture, the font, or a render-to-texture target.
+struct KeptPicture;  // a picture's CPU side until the show is built (engine_textures.cpp)
+
 struct TextureEntry {
     std::string name;
     std::unique_ptr<VELMORA_ORBISANE::Texture> texture;  // null until uploaded
     enum class Kind { Image, Font, RenderTarget } kind = Kind::Image;
     int renderWidth = 0, renderHeight = 0;  // render targets only
+    std::shared_ptr<KeptPicture> kept = nullptr;  // pictures only
 };
 
 struct EffectEntry {
@@ -121,7 +124,8 @@ std::vector<uint8_t> archiveRead(const char* name);  // throws when missing
 std::vector<std::string> archiveList();              // every file, full paths
 
 // >>music
-void musicLoad();      // decodes song 1 and starts its spectrum stream; throws naming the entry
+void musicBeginLoad();  // reads song 1 and starts decoding it aside; throws naming a missing entry
+void musicLoad();       // takes the decoded song and starts its spectrum stream; throws if it did not decode
 void musicOpenDevice();
 void musicShutDown();
 // Logs what went wrong while a stream rendered the song, once per process run.

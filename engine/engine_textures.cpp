@@ -37,7 +37,9 @@ TextureEntry* findEntry(const char* name) {
     return nullptr;
 }
 
-unsigned makeGlTexture(int width, int height, const uint32_t* pixels) {
+// `format` and `type` say how `pixels` are laid out; the texture is RGBA8
+// whichever they are.
+unsigned makeGlTexture(int width, int height, GLenum format, GLenum type, const void* pixels) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0 && (width > maxSize || height > maxSize)) return 0;
@@ -50,15 +52,54 @@ unsigned makeGlTexture(int width, int height, const uint32_t* pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // 0xAARRGGBB words: BGRA with the reversed packed type is the same bytes.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, format, type, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     return id;
 }
 
-// A picture decoded into 0xAARRGGBB words, top row first, or why it was not.
+// 0xAARRGGBB words: BGRA with the reversed packed type is the same bytes.
+unsigned makeGlTexture(int width, int height, const uint32_t* words) {
+    return makeGlTexture(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words);
+}
+
+using SurfacePtr = std::shared_ptr<SDL_Surface>;
+
+SurfacePtr own(SDL_Surface* surface) { return SurfacePtr(surface, SDL_FreeSurface); }
+
+// The layouts SDL_image decodes to that GL takes as they are, with the same
+// texels as the 0xAARRGGBB words would give: RGBA bytes, and RGB bytes (alpha
+// 1) whose rows are padded to 4 bytes like GL's default unpack alignment.
+// A colour key would become alpha 0 in the words, so a keyed picture is not one.
+GLenum directFormat(const SDL_Surface* s) {
+    if (SDL_HasColorKey(const_cast<SDL_Surface*>(s)) || SDL_MUSTLOCK(s)) return 0;
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4) return GL_RGBA;
+    if (s->format->format == SDL_PIXELFORMAT_RGB24 && s->pitch == ((s->w * 3 + 3) & ~3)) return GL_RGB;
+    return 0;
+}
+
+// The 0xAARRGGBB words of a decoded picture, top row first; empty (and
+// `error`) when SDL cannot convert it.
+std::vector<uint32_t> argbWords(SDL_Surface* decoded, std::string& error) {
+    const SurfacePtr argb = own(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) {
+        error = std::string("does not convert: ") + SDL_GetError();
+        return {};
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(argb->w) * argb->h);
+    SDL_LockSurface(argb.get());
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(&pixels[static_cast<size_t>(y) * argb->w],
+                    static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
+                    static_cast<size_t>(argb->w) * 4);
+    SDL_UnlockSurface(argb.get());
+    return pixels;
+}
+
+// A decoded picture: SDL_image's own surface when GL takes its layout as it
+// is (most pictures), else its 0xAARRGGBB words; or why it did not decode.
 struct DecodedPicture {
+    SurfacePtr surface;
+    GLenum glFormat = 0;  // the layout of `surface`; 0 when `pixels` hold the picture
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     std::string error;  // "does not decode: ..." and the like; empty when fine
@@ -69,28 +110,23 @@ struct DecodedPicture {
 DecodedPicture decodeBytes(const std::vector<uint8_t>& bytes) {
     DecodedPicture out;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SurfacePtr decoded = own(rw ? IMG_Load_RW(rw, 1) : nullptr);
     if (!decoded) {
         out.error = std::string("does not decode: ") + IMG_GetError();
         return out;
     }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    if (!argb) {
-        out.error = std::string("does not convert: ") + SDL_GetError();
+    out.width = decoded->w;
+    out.height = decoded->h;
+    if (out.width <= 0 || out.height <= 0) {
+        out.error = "is empty";
         return out;
     }
-    out.width = argb->w;
-    out.height = argb->h;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    SDL_LockSurface(argb);
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width],
-                    static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-                    static_cast<size_t>(out.width) * 4);
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    if (out.width <= 0 || out.height <= 0) out.error = "is empty";
+    out.glFormat = directFormat(decoded.get());
+    if (out.glFormat) {
+        out.surface = std::move(decoded);
+    } else {
+        out.pixels = argbWords(decoded.get(), out.error);
+    }
     return out;
 }
 
@@ -100,16 +136,47 @@ DecodedPicture decodePicture(const std::string& name) {
     return picture;
 }
 
-// The GL texture of a decoded picture; its pixels stay with the Texture until
-// orbReleaseImageData, and come back from the archive if asked for after that.
+}  // namespace
+
+// What a picture keeps on the CPU side after its upload, until the show is
+// built (orbReleaseImageData): SDL_image's surface, from which getImgData's
+// words are made only if someone asks for them.
+struct KeptPicture {
+    std::shared_ptr<SDL_Surface> surface;
+};
+
+namespace {
+
+// The GL texture of a decoded picture. Its pixels stay on the CPU side until
+// orbReleaseImageData and come back from the archive if asked for after that.
 void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
-    const unsigned id = makeGlTexture(picture.width, picture.height, picture.pixels.data());
+    const unsigned id = picture.glFormat
+                            ? makeGlTexture(picture.width, picture.height, picture.glFormat, GL_UNSIGNED_BYTE,
+                                            picture.surface->pixels)
+                            : makeGlTexture(picture.width, picture.height, picture.pixels.data());
     if (!id)
         throwText("data.pak: picture \"%s\" (%dx%d) is larger than the driver's textures", entry.name.c_str(),
                   picture.width, picture.height);
+    entry.kept = std::make_shared<KeptPicture>();
+    entry.kept->surface = std::move(picture.surface);
+    const std::shared_ptr<KeptPicture> kept = entry.kept;
     const std::string name = entry.name;
     entry.texture = std::make_unique<Texture>(id, picture.width, picture.height, std::move(picture.pixels),
-                                              [name] { return decodePicture(name).pixels; });
+                                              [kept, name] {
+                                                  // Once let go, the picture is decoded again.
+                                                  SurfacePtr surface = kept->surface;
+                                                  DecodedPicture again;
+                                                  if (!surface) {
+                                                      again = decodePicture(name);
+                                                      if (!again.surface) return std::move(again.pixels);
+                                                      surface = again.surface;
+                                                  }
+                                                  std::string error;
+                                                  std::vector<uint32_t> words = argbWords(surface.get(), error);
+                                                  if (!error.empty())
+                                                      throwText("data.pak: picture \"%s\" %s", name.c_str(), error.c_str());
+                                                  return words;
+                                              });
 }
 
 void uploadPicture(TextureEntry& entry) { uploadDecoded(entry, decodePicture(entry.name)); }
@@ -240,8 +307,10 @@ void orbUploadTextures() {
 }
 
 void orbReleaseImageData() {
-    for (TextureEntry& t : engine().textures)
+    for (TextureEntry& t : engine().textures) {
         if (t.texture) t.texture->releaseImgData();
+        if (t.kept) t.kept->surface.reset();
+    }
 }
 
 VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {
