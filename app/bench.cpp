@@ -67,6 +67,9 @@ FrameStats frameStats(std::vector<double> times) {
     s.medianMs = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
     const size_t rank = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n)));
     s.p95Ms = times[std::min(n, std::max<size_t>(rank, 1)) - 1];
+    double sum = 0;
+    for (double t : times) sum += t;
+    s.meanMs = sum / static_cast<double>(n);
     return s;
 }
 
@@ -179,12 +182,13 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         std::printf("  %-34s %8.3f s\n", "timer and music start", startup.music);
         std::printf("  %-34s %8.3f s\n", "warm-up and first frame",
                     std::max(0.0, startupTotal - parts - std::max(0.0, beforeStart)));
-        std::printf("%-26s %-11s %13s %7s %10s %10s %9s\n", "scene", "label", "music ms", "frames", "median ms",
-                    "p95 ms", "fps");
+        std::printf("%-26s %-11s %13s %7s %10s %10s %9s %9s\n", "scene", "label", "music ms", "frames", "median ms",
+                    "p95 ms", "fps", "mean ms");
         auto row = [](const std::string& name, const std::string& label, const std::string& window,
                       const FrameStats& s) {
-            std::printf("%-26s %-11s %13s %7d %10.2f %10.2f %9.1f\n", name.c_str(), label.c_str(), window.c_str(),
-                        s.frames, s.medianMs, s.p95Ms, s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0);
+            std::printf("%-26s %-11s %13s %7d %10.2f %10.2f %9.1f %9.2f\n", name.c_str(), label.c_str(),
+                        window.c_str(), s.frames, s.medianMs, s.p95Ms, s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0,
+                        s.meanMs);
         };
         for (const SceneReport& r : scenes) {
             if (r.stats.frames == 0) continue;
@@ -228,7 +232,8 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
             j.precision(4);
             auto stats = [&](const FrameStats& s) {
                 j << "\"frames\": " << s.frames << ", \"median_ms\": " << s.medianMs << ", \"p95_ms\": " << s.p95Ms
-                  << ", \"median_fps\": " << (s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0);
+                  << ", \"median_fps\": " << (s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0)
+                  << ", \"mean_ms\": " << s.meanMs;
             };
             j << "{\n  \"width\": " << show.width() << ", \"height\": " << show.height()
               << ", \"from_ms\": " << options.fromMs << ", \"to_ms\": " << options.toMs
