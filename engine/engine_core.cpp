@@ -17,7 +17,10 @@
 
 namespace orbisane_detail {
 
-EngineState::~EngineState() { musicShutDown(); }
+EngineState::~EngineState() {
+    musicShutDown();
+    texturesStopDecoding();
+}
 
 EngineState& engine() {
     static EngineState state;
@@ -178,8 +181,9 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
 
     // The archive first: a missing data.pak should stop before any window opens.
     archiveOpen(archive);
-    // The song decodes while the window and the context come up.
+    // The song and the pictures decode while the window and the context come up.
     musicBeginLoad();
+    texturesBeginDecode();
 
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
     // headless run on a real display.
@@ -229,7 +233,7 @@ void orbShutDown() {
     EngineState& e = engine();
     musicShutDown();
     effectsClear();
-    if (e.context) texturesRelease();
+    texturesRelease();
     e.textures.clear();
     spectrumRelease();
     if (e.window) SDL_ShowCursor(SDL_ENABLE);

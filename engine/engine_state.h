@@ -49,8 +49,8 @@ struct PlaybackState {
 
 struct EngineState {
     // A process that exits without orbShutDown (the fatal driver checks exit
-    // straight away) must still stop the audio thread and the song worker
-    // before the state they use goes away.
+    // straight away) must still stop the audio thread, the song workers and
+    // the picture decoders before the state they use goes away.
     ~EngineState();
 
     // >>options
@@ -132,6 +132,10 @@ void musicShutDown();
 void musicReportProblem(SongStream& stream);
 
 // >>textures
+// Reads the archive's pictures and starts decoding them on worker threads;
+// orbUploadTextures takes what they made. texturesRelease stops them.
+void texturesBeginDecode();
+void texturesStopDecoding();
 void texturesRelease();
 
 // >>effects

@@ -181,60 +181,67 @@ void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
 
 void uploadPicture(TextureEntry& entry) { uploadDecoded(entry, decodePicture(entry.name)); }
 
-// Decodes the pictures on worker threads, one per core, while this thread
-// uploads each as soon as it is ready, in order (so texture names are handed
-// out as they always were). The archive is read here: PhysicsFS is not asked
-// from two threads at once.
-void uploadPictures(const std::vector<TextureEntry*>& entries) {
-    const size_t count = entries.size();
-    std::vector<std::vector<uint8_t>> bytes(count);
-    for (size_t i = 0; i < count; ++i) bytes[i] = archiveRead(entries[i]->name.c_str());
-    // Loads SDL_image's decoders once, here, before threads would race to.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-
-    std::vector<DecodedPicture> decoded(count);
-    std::vector<char> ready(count, 0);
+// The archive's pictures, decoded by one worker per core from the moment the
+// archive opens (while the window and the GL context come up), until
+// orbUploadTextures takes them. The archive is read on the main thread:
+// PhysicsFS is not asked from two threads at once.
+struct PendingPictures {
+    std::vector<std::string> names;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<DecodedPicture> decoded;
+    std::vector<char> ready;
     std::mutex mutex;
     std::condition_variable done;
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
-    const size_t workerCount = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> workers;
-    for (size_t w = 0; w < workerCount; ++w) {
-        workers.emplace_back([&] {
-            while (!stop.load()) {
-                const size_t i = next.fetch_add(1);
-                if (i >= count) break;
-                DecodedPicture picture = decodeBytes(bytes[i]);
-                std::vector<uint8_t>().swap(bytes[i]);
-                std::lock_guard<std::mutex> lock(mutex);
-                decoded[i] = std::move(picture);
-                ready[i] = 1;
-                done.notify_all();
-            }
-        });
-    }
-    const auto joinAll = [&] {
-        stop.store(true);
-        for (std::thread& worker : workers) worker.join();
-    };
+};
+
+PendingPictures& pendingPictures() {
+    // Never destroyed: the engine's own static state stops the workers when
+    // it goes, which may be after other statics of this unit are gone.
+    static PendingPictures* pending = new PendingPictures;
+    return *pending;
+}
+
+void stopPendingPictures() {
+    PendingPictures& p = pendingPictures();
+    p.stop.store(true);
+    for (std::thread& worker : p.workers) worker.join();
+    p.workers.clear();
+    p.names.clear();
+    p.bytes.clear();
+    p.decoded.clear();
+    p.ready.clear();
+}
+
+// The picture `name` as the workers decoded it, waiting for it if need be;
+// decoded here when it was not among them.
+DecodedPicture takeDecoded(const std::string& name) {
+    PendingPictures& p = pendingPictures();
+    const auto at = std::find(p.names.begin(), p.names.end(), name);
+    if (at == p.names.end() || p.workers.empty()) return decodeBytes(archiveRead(name.c_str()));
+    const size_t i = static_cast<size_t>(at - p.names.begin());
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.done.wait(lock, [&] { return p.ready[i] != 0; });
+    return std::move(p.decoded[i]);
+}
+
+// Uploads in entry order, so texture names are handed out as they always
+// were, each picture as soon as it is decoded.
+void uploadPictures(const std::vector<TextureEntry*>& entries) {
     try {
-        for (size_t i = 0; i < count; ++i) {
-            DecodedPicture picture;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                done.wait(lock, [&] { return ready[i] != 0; });
-                picture = std::move(decoded[i]);
-            }
+        for (TextureEntry* entry : entries) {
+            DecodedPicture picture = takeDecoded(entry->name);
             if (!picture.error.empty())
-                throwText("data.pak: picture \"%s\" %s", entries[i]->name.c_str(), picture.error.c_str());
-            uploadDecoded(*entries[i], std::move(picture));
+                throwText("data.pak: picture \"%s\" %s", entry->name.c_str(), picture.error.c_str());
+            uploadDecoded(*entry, std::move(picture));
         }
     } catch (...) {
-        joinAll();
+        stopPendingPictures();
         throw;
     }
-    joinAll();
+    stopPendingPictures();
 }
 
 void requireContext(const char* who) {
@@ -243,9 +250,44 @@ void requireContext(const char* who) {
 
 }  // namespace
 
+void texturesBeginDecode() {
+    stopPendingPictures();
+    PendingPictures& p = pendingPictures();
+    for (const std::string& name : archiveList())
+        if (isImageName(name)) p.names.push_back(name);
+    const size_t count = p.names.size();
+    if (count == 0) return;
+    p.bytes.resize(count);
+    for (size_t i = 0; i < count; ++i) p.bytes[i] = archiveRead(p.names[i].c_str());
+    p.decoded.assign(count, DecodedPicture{});
+    p.ready.assign(count, 0);
+    p.next.store(0);
+    p.stop.store(false);
+    // Loads SDL_image's decoders once, here, before threads would race to.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    const size_t workerCount = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    for (size_t w = 0; w < workerCount; ++w) {
+        p.workers.emplace_back([&p, count] {
+            while (!p.stop.load()) {
+                const size_t i = p.next.fetch_add(1);
+                if (i >= count) break;
+                DecodedPicture picture = decodeBytes(p.bytes[i]);
+                std::vector<uint8_t>().swap(p.bytes[i]);
+                std::lock_guard<std::mutex> lock(p.mutex);
+                p.decoded[i] = std::move(picture);
+                p.ready[i] = 1;
+                p.done.notify_all();
+            }
+        });
+    }
+}
+
+void texturesStopDecoding() { stopPendingPictures(); }
+
 void texturesRelease() {
+    stopPendingPictures();
     for (TextureEntry& t : engine().textures) {
-        if (!t.texture) continue;
+        if (!t.texture || !engine().context) continue;
         const GLuint id = t.texture->getID();
         glDeleteTextures(1, &id);
         t.texture.reset();
