@@ -67,6 +67,9 @@ FrameStats frameStats(std::vector<double> times) {
     s.medianMs = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
     const size_t rank = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(n)));
     s.p95Ms = times[std::min(n, std::max<size_t>(rank, 1)) - 1];
+    double sum = 0;
+    for (double t : times) sum += t;
+    s.meanMs = sum / static_cast<double>(n);
     return s;
 }
 
@@ -131,22 +134,29 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         }
         double firstFrameAge = -1;
         int64_t done = 0;
+        // Marking a frame's parts makes the driver flush at every mark, which
+        // costs the frame a little: odd frames are taken apart, even frames
+        // timed whole, so neither figure disturbs the other.
+        std::vector<char> timed(static_cast<size_t>(frames), 0);
         for (int64_t k = 0; k < frames; ++k) {
             if (platformInterrupted()) break;
+            const bool takenApart = profile.measured() && k % 2 == 1;
             const auto t0 = std::chrono::steady_clock::now();
-            profile.beginFrame();
+            if (takenApart) profile.beginFrame();
             show.drawFrame(plan.positionOf(k), plan.timeOf(k), plan.deltaOf(k));
             glFinish();
             const auto t1 = std::chrono::steady_clock::now();
-            profile.beginPresent();
+            if (takenApart) profile.beginPresent();
             show.present();
-            profile.endFrame();
+            if (takenApart) profile.endFrame();
             times[k] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            timed[k] = !takenApart;
             if (k == 0) firstFrameAge = processAgeSeconds();
             done = k + 1;
         }
         profile.stop();
-        times.resize(static_cast<size_t>(done));
+        std::vector<double> timedTimes, apartTimes;
+        for (int64_t k = 0; k < done; ++k) (timed[k] ? timedTimes : apartTimes).push_back(times[k]);
 
         // Per scene: every frame in which it was drawn (several scenes share frames).
         std::vector<SceneReport> scenes;
@@ -155,14 +165,15 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
             SceneReport r{demangledName(typeid(*info.effect)), info.label, info.start, info.end, info.layer, {}};
             std::vector<double> mine;
             for (int64_t k = 0; k < done; ++k) {
-                if (positions[k] >= static_cast<long>(info.start) && positions[k] <= static_cast<long>(info.end)) {
+                if (timed[k] && positions[k] >= static_cast<long>(info.start) &&
+                    positions[k] <= static_cast<long>(info.end)) {
                     mine.push_back(times[k]);
                 }
             }
             r.stats = frameStats(mine);
             scenes.push_back(r);
         }
-        const FrameStats all = frameStats(times);
+        const FrameStats all = frameStats(timedTimes);
         const double memory = peakMemoryMiB();
         const double startupTotal = firstFrameAge >= 0 ? firstFrameAge : 0;
         const double parts = startup.window + startup.textures + startup.shaders + startup.geometry + startup.music;
@@ -179,12 +190,13 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         std::printf("  %-34s %8.3f s\n", "timer and music start", startup.music);
         std::printf("  %-34s %8.3f s\n", "warm-up and first frame",
                     std::max(0.0, startupTotal - parts - std::max(0.0, beforeStart)));
-        std::printf("%-26s %-11s %13s %7s %10s %10s %9s\n", "scene", "label", "music ms", "frames", "median ms",
-                    "p95 ms", "fps");
+        std::printf("%-26s %-11s %13s %7s %10s %10s %9s %9s\n", "scene", "label", "music ms", "frames", "median ms",
+                    "p95 ms", "fps", "mean ms");
         auto row = [](const std::string& name, const std::string& label, const std::string& window,
                       const FrameStats& s) {
-            std::printf("%-26s %-11s %13s %7d %10.2f %10.2f %9.1f\n", name.c_str(), label.c_str(), window.c_str(),
-                        s.frames, s.medianMs, s.p95Ms, s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0);
+            std::printf("%-26s %-11s %13s %7d %10.2f %10.2f %9.1f %9.2f\n", name.c_str(), label.c_str(),
+                        window.c_str(), s.frames, s.medianMs, s.p95Ms, s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0,
+                        s.meanMs);
         };
         for (const SceneReport& r : scenes) {
             if (r.stats.frames == 0) continue;
@@ -205,7 +217,9 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
         } kParts[] = {{FramePart::Own, "own"}, {FramePart::Glow, "glow"}, {FramePart::Edge, "edge"},
                       {FramePart::Overlay, "overlay"}};
         if (profile.measured() && done > 0) {
-            std::printf("where the frame goes, median ms per frame, GPU (timer queries) / CPU (drawing thread):\n");
+            std::printf("where the frame goes, median ms per frame, GPU (timer queries) / CPU (drawing thread),\n"
+                        "from the %d frames taken apart (median %.2f ms each):\n",
+                        static_cast<int>(apartTimes.size()), frameStats(apartTimes).medianMs);
             std::printf("%-26s %13s %13s %13s %13s\n", "scene", "own", "glow", "edge", "overlay");
             for (int i = 0; i < static_cast<int>(scenes.size()); ++i) {
                 if (scenes[i].stats.frames == 0 || profile.series(i, FramePart::Own).gpuMs.empty()) continue;
@@ -219,7 +233,8 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
             const FrameProfile::Series& present = profile.series(-1, FramePart::Present);
             const FrameProfile::Series& other = profile.series(-1, FramePart::Other);
             std::printf("%-26s  %5.2f / %5.2f\n", "presenting", median(present.gpuMs), median(present.cpuMs));
-            std::printf("%-26s  %5.2f / %5.2f\n", "clear, clock, between scenes", median(other.gpuMs), median(other.cpuMs));
+            std::printf("%-26s  %5.2f / %5.2f\n", "the rest (clear, clock, gaps)", median(other.gpuMs),
+                        median(other.cpuMs));
         }
 
         if (!options.jsonPath.empty()) {
@@ -228,7 +243,8 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
             j.precision(4);
             auto stats = [&](const FrameStats& s) {
                 j << "\"frames\": " << s.frames << ", \"median_ms\": " << s.medianMs << ", \"p95_ms\": " << s.p95Ms
-                  << ", \"median_fps\": " << (s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0);
+                  << ", \"median_fps\": " << (s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0)
+                  << ", \"mean_ms\": " << s.meanMs;
             };
             j << "{\n  \"width\": " << show.width() << ", \"height\": " << show.height()
               << ", \"from_ms\": " << options.fromMs << ", \"to_ms\": " << options.toMs

@@ -12,9 +12,10 @@ struct FrameStats {
     int frames = 0;
     double medianMs = 0;
     double p95Ms = 0;
+    double meanMs = 0;  // what a run of these frames costs per frame
 };
 
-// Median and 95th percentile (nearest rank) of the given frame times in ms.
+// Median, 95th percentile (nearest rank) and mean of the given frame times in ms.
 FrameStats frameStats(std::vector<double> timesMs);
 
 // Seconds since the kernel started this process (includes loading the shared

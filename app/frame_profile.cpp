@@ -117,13 +117,19 @@ void FrameProfile::stop() {
 // ---------------------------------------------------------------------------
 
 void FrameProfile::mark(int effect, FramePart part) {
-    if (frame_ == 0) return;  // drawing outside a frame of the profile
+    if (!inFrame_) return;  // a frame not taken apart
     FrameMarks& frame = frames_[(frame_ - 1) % kFramesInFlight];
     if (frame.count == kMarksPerFrame) {
         frame.overflow = true;
         return;
     }
     s_queryCounter(queries_[(frame_ - 1) % kFramesInFlight][frame.count], GL_TIMESTAMP);
+    // llvmpipe rasterises a batch of drawing when it flushes (a framebuffer
+    // switch, a finish) and stamps the time when its rasteriser threads have
+    // worked through the whole batch. Flushing right after the query closes
+    // the batch there, so the stamp falls when everything drawn before the
+    // mark is done, and nothing drawn after it.
+    glFlush();
     frame.marks[frame.count++] = Mark{effect, part, cpuNow()};
 }
 
@@ -136,6 +142,7 @@ void FrameProfile::beginFrame() {
     frames_[slot].overflow = false;
     frames_[slot].pending = true;
     ++frame_;
+    inFrame_ = true;
     currentEffect_ = -1;
     mark(-1, FramePart::Other);
 }
@@ -145,7 +152,9 @@ void FrameProfile::beginPresent() {
 }
 
 void FrameProfile::endFrame() {
-    if (started_) mark(-1, FramePart::Other);  // closes the last part
+    if (!started_) return;
+    mark(-1, FramePart::Other);  // closes the last part
+    inFrame_ = false;
 }
 
 // ---------------------------------------------------------------------------

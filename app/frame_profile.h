@@ -30,9 +30,12 @@ public:
     // Reads what is still outstanding, detaches and deletes the queries.
     void stop();
 
-    void beginFrame();     // before the frame's clear
-    void beginPresent();   // after the frame's drawing
-    void endFrame();       // after presenting
+    // A frame taken apart: beginFrame before its clear, beginPresent after
+    // its drawing, endFrame after presenting. Frames drawn outside these
+    // calls are not marked.
+    void beginFrame();
+    void beginPresent();
+    void endFrame();
 
     // Part `part` of effect `effect` (Own, Glow, Edge, Overlay), one value per
     // frame the effect drew in; Present and Other with effect -1, per frame.
@@ -66,6 +69,7 @@ private:
     GLuint queries_[kFramesInFlight][kMarksPerFrame] = {};
     FrameMarks frames_[kFramesInFlight];
     int64_t frame_ = 0;  // frames begun
+    bool inFrame_ = false;  // between beginFrame and endFrame: drawing is marked
     int currentEffect_ = -1;
     std::vector<Series> series_;       // effect * 4 + part, then Present and Other
     std::vector<double> gpuScratch_, cpuScratch_;  // per effect and part, one frame

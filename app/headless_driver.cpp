@@ -179,9 +179,8 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
             throw "the offscreen window does not have the requested size";
         }
         const FramePlan plan(options.fps, options.fromMs);
-        int64_t songFrames = 0;
-        const float* song = orbGetSongPcm(&songFrames);
-        const RangeAudio audio(song, songFrames, options.fromMs, plan.startTime, options.fps);
+        const RangeAudio audio(spec.audio || rangeSound ? orbOpenSongReader() : nullptr, options.fromMs, plan.startTime,
+                               options.fps);
 
         std::unique_ptr<FrameSink> sink = makeFrameSink(spec, &audio, frames);
         std::string error;

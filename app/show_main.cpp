@@ -180,6 +180,9 @@ void startShow(const char* archive, StartupTimings* timings) {
     registerTimeline();
     g_sharedBeatClock = std::make_unique<BeatClock>(125.0f, 0);
     orbInitEffects();
+    // The scenes have picked their colours from the pictures; only the GL
+    // textures are drawn from now on.
+    orbReleaseImageData();
     t.geometry = secondsSince(t0);
 
     // A live show that starts late shows what a run from the start shows

@@ -75,9 +75,13 @@ int16_t toPcm16(float v) {
 // >>sound
 // ---------------------------------------------------------------------------
 
-RangeAudio::RangeAudio(const float* songPcm, int64_t songFrames, int fromMs, double startTime, const FrameRate& rate)
-    : song_(songPcm), songFrames_(songFrames), fromSample_(static_cast<int64_t>(fromMs) * kRate / 1000),
-      startTime_(startTime), rate_(rate) {}
+RangeAudio::RangeAudio(std::unique_ptr<OrbSongReader> song, int fromMs, double startTime, const FrameRate& rate)
+    : song_(std::move(song)), piece_(new float[2 * kPiece]), fromSample_(static_cast<int64_t>(fromMs) * kRate / 1000),
+      startTime_(startTime), rate_(rate) {
+    // The reader renders the song from its start: let it get to the range
+    // while the frames before it are warmed up.
+    if (song_) song_->expect(fromSample_);
+}
 
 int64_t RangeAudio::samplesThroughFrame(int64_t k) const {
     // round((k + 1) * 48000 * den / num), in integers
@@ -87,12 +91,17 @@ int64_t RangeAudio::samplesThroughFrame(int64_t k) const {
 
 void RangeAudio::render(int64_t first, int64_t count, int16_t* out) const {
     for (int64_t i = first; i < first + count; ++i) {
-        const int64_t s = fromSample_ + i;
-        float left = 0.0f, right = 0.0f;
-        if (song_ && s >= 0 && s < songFrames_) {
-            left = song_[2 * s];
-            right = song_[2 * s + 1];
+        const int64_t at = (i - first) % kPiece;
+        if (at == 0) {
+            const int64_t n = std::min(kPiece, first + count - i);
+            if (song_) {
+                song_->read(fromSample_ + i, n, piece_.get());
+            } else {
+                std::fill(piece_.get(), piece_.get() + 2 * n, 0.0f);
+            }
         }
+        float left = piece_[2 * at];
+        float right = piece_[2 * at + 1];
         // The live show raises the volume as (t/9)^2 over its first seconds of
         // engine time; the recording must sound the same.
         const double t = startTime_ + static_cast<double>(i) / kRate;

@@ -10,20 +10,24 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "engine/orbisane.h"
 
 // The song's sound for a run of frames: 48000 Hz stereo 16-bit, starting at
 // `fromMs`, with the show's opening volume ramp applied by engine time. Frame
-// k of the run ends at sample round((k + 1) * 48000 / rate).
+// k of the run ends at sample round((k + 1) * 48000 / rate). The samples come
+// from a song reader of its own (null: silence), which renders the song as
+// the run asks for it; one thread at a time may render.
 class RangeAudio {
 public:
-    RangeAudio(const float* songPcm, int64_t songFrames, int fromMs, double startTime, const FrameRate& rate);
+    RangeAudio(std::unique_ptr<OrbSongReader> song, int fromMs, double startTime, const FrameRate& rate);
     int64_t samplesThroughFrame(int64_t k) const;  // stereo samples from fromMs to the end of frame k
     // Interleaved samples [first, first + count) of the run into `out` (2 * count values).
     void render(int64_t first, int64_t count, int16_t* out) const;
 
 private:
-    const float* song_;
-    int64_t songFrames_;
+    static constexpr int64_t kPiece = 4800;  // frames read from the song at a time
+    std::unique_ptr<OrbSongReader> song_;
+    std::unique_ptr<float[]> piece_;  // reading renders, but changes nothing anyone sees
     int64_t fromSample_;
     double startTime_;
     FrameRate rate_;

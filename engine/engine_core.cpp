@@ -17,7 +17,10 @@
 
 namespace orbisane_detail {
 
-EngineState::~EngineState() { musicShutDown(); }
+EngineState::~EngineState() {
+    musicShutDown();
+    texturesStopDecoding();
+}
 
 EngineState& engine() {
     static EngineState state;
@@ -181,6 +184,9 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
 
     // The archive first: a missing data.pak should stop before any window opens.
     archiveOpen(archive);
+    // The song and the pictures decode while the window and the context come up.
+    musicBeginLoad();
+    texturesBeginDecode();
 
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
     // headless run on a real display.
@@ -230,7 +236,7 @@ void orbShutDown() {
     EngineState& e = engine();
     musicShutDown();
     effectsClear();
-    if (e.context) texturesRelease();
+    texturesRelease();
     e.textures.clear();
     spectrumRelease();
     if (e.window) SDL_ShowCursor(SDL_ENABLE);
@@ -241,11 +247,6 @@ void orbShutDown() {
     if (e.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     e.sdlVideo = false;
     archiveClose();
-    e.songPcm.reset();
-    e.songCapacity = 0;
-    e.songRendered.store(0);
-    e.songDone.store(false);
-    e.songFrames = 0;
     e.width = e.height = 0;
     e.timerStarted = false;
     e.time = e.deltaTime = 0.0f;

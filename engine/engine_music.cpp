@@ -1,8 +1,9 @@
-// Music: song 1 ("song1.xm" in the archive) rendered once, at start-up, with
-// libopenmpt into memory (48000 Hz stereo float, default render settings). That
-// buffer is what the listener hears (SDL audio callback), what the spectrum
-// reads and what headless renders put beside their pictures, so sound, spectrum
-// and picture can never disagree.
+// Music: song 1 ("song1.xm" in the archive), rendered with libopenmpt at
+// 48000 Hz stereo float, default render settings. What the listener hears (SDL
+// audio callback), what the spectrum reads and what headless renders put beside
+// their pictures are the same samples: each reads a stream that renders the
+// song from its start in the same way (engine_song_stream.h), so sound,
+// spectrum and picture can never disagree, and no one holds the whole song.
 //
 // The music position is the one the listener hears: frames handed to the
 // device, less the buffer being filled and the one playing, moved on between
@@ -40,19 +41,10 @@ void audioCallback(void*, Uint8* stream, int length) {
         e.playback.anyCallback = true;
     }
     const float volume = e.playback.volume.load(std::memory_order_relaxed);
-    const float* pcm = e.songPcm.get();
-    // Never waits: frames the worker has not reached yet (it runs far ahead of
-    // real time) play as silence.
-    const int64_t ready = e.songRendered.load(std::memory_order_acquire);
-    for (int i = 0; i < frames; ++i) {
-        const int64_t f = first + i;
-        if (f >= 0 && f < ready) {
-            out[2 * i] = pcm[2 * f] * volume;
-            out[2 * i + 1] = pcm[2 * f + 1] * volume;
-        } else {
-            out[2 * i] = out[2 * i + 1] = 0.0f;
-        }
-    }
+    // Never waits: frames the stream has not reached yet (it keeps seconds
+    // ahead of the device) play as silence.
+    e.playbackSong->readNow(first, frames, out);
+    for (int i = 0; i < 2 * frames; ++i) out[i] *= volume;
 }
 
 int64_t framesFromNs(uint64_t ns) {
@@ -86,92 +78,91 @@ int64_t heardFrame() {
     return heard;
 }
 
-void renderSong(openmpt::module* module) {
-    EngineState& e = engine();
-    std::unique_ptr<openmpt::module> owned(module);
-    const int64_t chunk = 4096;
-    int64_t frames = 0;
-    try {
-        while (!e.songCancel.load(std::memory_order_relaxed) && frames < e.songCapacity) {
-            const int64_t want = std::min(chunk, e.songCapacity - frames);
-            const size_t got = module->read_interleaved_stereo(kOrbSampleRate, static_cast<size_t>(want),
-                                                               e.songPcm.get() + frames * 2);
-            if (got == 0) break;
-            frames += static_cast<int64_t>(got);
-            {
-                std::lock_guard<std::mutex> lock(e.songMutex);
-                e.songRendered.store(frames, std::memory_order_release);
-            }
-            e.songProgress.notify_all();
-        }
-        float probe[2];
-        if (frames >= e.songCapacity && module->read_interleaved_stereo(kOrbSampleRate, 1, probe) != 0)
-            e.songProblem = "runs longer than its stated length; cut there";
-    } catch (const std::exception& error) {
-        e.songProblem = std::string("stopped rendering: ") + error.what();
-    }
-    {
-        std::lock_guard<std::mutex> lock(e.songMutex);
-        e.songFrames = frames;
-        e.songDone.store(true, std::memory_order_release);
-    }
-    e.songProgress.notify_all();
+}  // namespace
+
+namespace {
+
+// The module is decoded on a thread of its own while the window and the GL
+// context come up; musicLoad collects it.
+struct PendingSong {
+    std::thread decoder;
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    std::unique_ptr<openmpt::module> module;
+    std::string error;  // what libopenmpt said when it refused the file
+};
+
+PendingSong& pendingSong() {
+    // Never destroyed: the engine's own static state joins the decoder when
+    // it goes, which may be after other statics of this unit are gone.
+    static PendingSong* pending = new PendingSong;
+    return *pending;
+}
+
+void joinPendingSong() {
+    PendingSong& p = pendingSong();
+    if (p.decoder.joinable()) p.decoder.join();
 }
 
 }  // namespace
 
+void musicBeginLoad() {
+    PendingSong& p = pendingSong();
+    joinPendingSong();
+    p.bytes = std::make_shared<std::vector<uint8_t>>(archiveRead(kSongEntry));
+    p.module.reset();
+    p.error.clear();
+    p.decoder = std::thread([&p] {
+        std::ostringstream quiet;  // libopenmpt's chatter stays out of the show's log
+        try {
+            p.module = std::make_unique<openmpt::module>(*p.bytes, quiet);
+            p.module->set_repeat_count(0);
+        } catch (const openmpt::exception& error) {
+            p.error = error.what();
+        }
+    });
+}
+
 void musicLoad() {
     EngineState& e = engine();
-    const std::vector<uint8_t> bytes = archiveRead(kSongEntry);
+    PendingSong& p = pendingSong();
+    if (!p.bytes) musicBeginLoad();
+    joinPendingSong();
     // libopenmpt plays a module that ends early as if the rest were silence.
-    const std::string cut = checkModuleWhole(bytes.data(), bytes.size());
-    if (!cut.empty()) throwText("%s: module \"%s\" is damaged: %s", archiveName(), kSongEntry, cut.c_str());
-    std::ostringstream log;  // libopenmpt's chatter stays out of the show's log
-    std::unique_ptr<openmpt::module> module;
-    try {
-        module = std::make_unique<openmpt::module>(bytes, log);
-        module->set_repeat_count(0);
-    } catch (const openmpt::exception& error) {
-        throwText("%s: module \"%s\" does not decode: %s", archiveName(), kSongEntry, error.what());
+    const std::string cut = checkModuleWhole(p.bytes->data(), p.bytes->size());
+    if (!cut.empty()) {
+        p.bytes.reset();
+        p.module.reset();
+        throwText("%s: module \"%s\" is damaged: %s", archiveName(), kSongEntry, cut.c_str());
+    }
+    if (!p.module) {
+        p.bytes.reset();
+        throwText("%s: module \"%s\" does not decode: %s", archiveName(), kSongEntry, p.error.c_str());
     }
     // What the loader had to guess or leave out: the song would not play as written.
-    std::string warnings = module->get_metadata("warnings");
+    std::string warnings = p.module->get_metadata("warnings");
     for (char& c : warnings) c = c == '\n' ? ';' : c;
-    if (!warnings.empty())
+    if (!warnings.empty()) {
+        p.bytes.reset();
+        p.module.reset();
         throwText("%s: module \"%s\" is damaged: %s", archiveName(), kSongEntry, warnings.c_str());
-    // The stated length plus a little: the render stops at the song's real end.
-    const double seconds = std::min(module->get_duration_seconds() + 2.0, kLongestSongS);
-    e.songCapacity = static_cast<int64_t>(seconds * kOrbSampleRate);
-    e.songPcm.reset(new float[static_cast<size_t>(e.songCapacity) * 2]);
-    e.songRendered.store(0);
-    e.songDone.store(false);
-    e.songCancel.store(false);
-    e.songFrames = 0;
-    e.songProblem.clear();
-    // Rendering takes about a second for the whole show; it runs beside the
-    // rest of start-up (window, textures, shaders, scene geometry).
-    e.songWorker = std::thread(renderSong, module.release());
+    }
+    // The stated length plus a little: rendering stops at the song's real end.
+    const double seconds = std::min(p.module->get_duration_seconds() + 2.0, kLongestSongS);
+    e.songLimitFrames = static_cast<int64_t>(seconds * kOrbSampleRate);
+    e.songBytes = std::move(p.bytes);
+    e.songProblemReported.store(false);
+    // The spectrum's stream starts at once, with the module just decoded; it
+    // renders a few seconds ahead of the spectrum's reads, beside start-up.
+    e.spectrumSong = std::make_unique<SongStream>(e.songBytes, e.songLimitFrames, std::move(p.module));
     e.playStartFrame = static_cast<int64_t>(std::max(0, e.options.startMs)) * (kOrbSampleRate / 1000);
     e.lastHeardFrame = e.playStartFrame;
 }
 
-int64_t musicFramesAvailable(int64_t upTo) {
+void musicReportProblem(SongStream& stream) {
     EngineState& e = engine();
-    if (!e.songPcm) return 0;
-    if (!e.songDone.load(std::memory_order_acquire) && e.songRendered.load(std::memory_order_acquire) < upTo) {
-        std::unique_lock<std::mutex> lock(e.songMutex);
-        e.songProgress.wait(lock, [&] {
-            return e.songDone.load(std::memory_order_acquire) || e.songRendered.load(std::memory_order_acquire) >= upTo;
-        });
-    }
-    if (e.songDone.load(std::memory_order_acquire)) {
-        if (!e.songProblem.empty()) {
-            orbMsg("Orbisane: \"%s\" %s\n", kSongEntry, e.songProblem.c_str());
-            e.songProblem.clear();
-        }
-        return e.songFrames;
-    }
-    return e.songRendered.load(std::memory_order_acquire);
+    const std::string problem = stream.takeProblem();
+    if (problem.empty() || e.songProblemReported.exchange(true)) return;
+    orbMsg("Orbisane: \"%s\" %s\n", kSongEntry, problem.c_str());
 }
 
 void musicOpenDevice() {
@@ -193,20 +184,24 @@ void musicOpenDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    e.playbackSong = std::make_unique<SongStream>(e.songBytes, e.songLimitFrames);
     e.audioDevice = device;
     e.deviceBufferFrames = have.samples;
 }
 
 void musicShutDown() {
     EngineState& e = engine();
-    if (e.songWorker.joinable()) {
-        e.songCancel.store(true);
-        e.songWorker.join();
-    }
+    joinPendingSong();
+    pendingSong().module.reset();
+    pendingSong().bytes.reset();
     if (e.audioDevice) {
         SDL_CloseAudioDevice(e.audioDevice);  // waits for the callback to finish
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    e.playbackSong.reset();
+    e.spectrumSong.reset();
+    e.songBytes.reset();
+    e.songLimitFrames = 0;
     e.audioDevice = 0;
     e.playing = false;
     e.playStartFrame = 0;
@@ -228,7 +223,7 @@ void orbPlaySong(int songNumber) {
     e.lastHeardFrame = e.playStartFrame;
     if (e.audioDevice) {
         // The first second must be there before the device asks for it.
-        musicFramesAvailable(e.playStartFrame + kOrbSampleRate);
+        e.playbackSong->read(e.playStartFrame, kOrbSampleRate, nullptr);
         SDL_LockAudioDevice(e.audioDevice);
         e.playback.framesOut = e.playStartFrame;
         e.playback.anyCallback = false;
@@ -252,8 +247,33 @@ void orbSetVolume(float volume) {
     engine().playback.volume.store(volume, std::memory_order_relaxed);
 }
 
-const float* orbGetSongPcm(int64_t* frames) {
-    const int64_t all = musicFramesAvailable(INT64_MAX);
-    if (frames) *frames = all;
-    return all > 0 ? engine().songPcm.get() : nullptr;
+// ---------------------------------------------------------------------------
+// >>song readers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class StreamReader : public OrbSongReader {
+public:
+    StreamReader() : stream_(engine().songBytes, engine().songLimitFrames) {}
+    void read(int64_t first, int64_t count, float* stereo) override {
+        stream_.read(first, count, stereo);
+        musicReportProblem(stream_);
+    }
+    void expect(int64_t first) override { stream_.expect(first); }
+    int64_t length() override {
+        const int64_t frames = stream_.length();
+        musicReportProblem(stream_);
+        return frames;
+    }
+
+private:
+    SongStream stream_;
+};
+
+}  // namespace
+
+std::unique_ptr<OrbSongReader> orbOpenSongReader() {
+    if (!engine().songBytes) throwText("orbOpenSongReader: called before orbInitEx");
+    return std::make_unique<StreamReader>();
 }

@@ -30,11 +30,13 @@ struct Transform {
     float* input = nullptr;
     fftwf_complex* output = nullptr;
     float* window = nullptr;  // Hann, already divided by its sum / 2
+    float* stereo = nullptr;  // the song's frames under the window
     fftwf_plan plan = nullptr;
 
     void create(int points) {
         size = points;
         input = fftwf_alloc_real(points);
+        stereo = fftwf_alloc_real(2 * points);
         output = fftwf_alloc_complex(points / 2 + 1);
         window = fftwf_alloc_real(points);
         double sum = 0.0;
@@ -53,6 +55,7 @@ struct Transform {
         fftwf_free(input);
         fftwf_free(output);
         fftwf_free(window);
+        fftwf_free(stereo);
         *this = Transform{};
     }
 };
@@ -79,20 +82,20 @@ void orbGetSpectrum(float* buffer, int count) {
     if (!buffer) throwText("orbGetSpectrum: no buffer given");
     if (count != 512 && count != 1024) throwText("orbGetSpectrum: %d bands asked; 512 or 1024 are offered", count);
     Transform& t = count == 512 ? transform512 : transform1024;
-    const EngineState& e = engine();
-    if (!t.plan || !e.songPcm) {
+    EngineState& e = engine();
+    if (!t.plan || !e.spectrumSong) {
         for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
         return;
     }
     const int64_t end = static_cast<int64_t>(orbGetModulePosition()) * (kOrbSampleRate / 1000);
     const int64_t first = end - t.size;
-    const int64_t available = musicFramesAvailable(end);
-    const float* pcm = e.songPcm.get();
+    // Silence outside the song comes back as zeros, which the window keeps zero.
+    e.spectrumSong->read(first, t.size, t.stereo);
+    musicReportProblem(*e.spectrumSong);
+    const float* pcm = t.stereo;
     bool silent = true;
     for (int i = 0; i < t.size; ++i) {
-        const int64_t f = first + i;
-        float v = 0.0f;
-        if (f >= 0 && f < available) v = (pcm[2 * f] + pcm[2 * f + 1]) * 0.5f * t.window[i];
+        const float v = (pcm[2 * i] + pcm[2 * i + 1]) * 0.5f * t.window[i];
         t.input[i] = v;
         silent = silent && v == 0.0f;
     }

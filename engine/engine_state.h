@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine_song_stream.h"
 #include "engine/orbisane.h"
 
 struct SDL_Window;
@@ -19,11 +20,14 @@ typedef void* SDL_GLContext;
 namespace orbisane_detail {
 
 // One named texture: an archive picture, the font, or a render-to-texture target.
+struct KeptPicture;  // a picture's CPU side until the show is built (engine_textures.cpp)
+
 struct TextureEntry {
     std::string name;
     std::unique_ptr<VELMORA_ORBISANE::Texture> texture;  // null until uploaded
     enum class Kind { Image, Font, RenderTarget } kind = Kind::Image;
     int renderWidth = 0, renderHeight = 0;  // render targets only
+    std::shared_ptr<KeptPicture> kept = nullptr;  // pictures only
 };
 
 struct EffectEntry {
@@ -45,8 +49,8 @@ struct PlaybackState {
 
 struct EngineState {
     // A process that exits without orbShutDown (the fatal driver checks exit
-    // straight away) must still stop the audio thread and the song worker
-    // before the state they use goes away.
+    // straight away) must still stop the audio thread, the song workers and
+    // the picture decoders before the state they use goes away.
     ~EngineState();
 
     // >>options
@@ -86,19 +90,16 @@ struct EngineState {
     int manualPositionMs = 0;
     float manualTime = 0.0f, manualDelta = 0.0f;
 
-    // >>music: the song is rendered by a worker while start-up goes on; readers
-    // wait for the frames they need (the audio callback never waits).
+    // >>music: the song is read through streams, each rendering it from the
+    // start a few seconds ahead of its reader (engine_song_stream.h): one for
+    // the spectrum, one for the sound device, one per render that asks. No
+    // stream holds the whole song; all give the same samples.
     bool sound = false;
-    std::unique_ptr<float[]> songPcm;  // stereo interleaved, kOrbSampleRate
-    int64_t songCapacity = 0;          // frames the buffer holds
-    std::atomic<int64_t> songRendered{0};
-    std::atomic<bool> songDone{false};
-    int64_t songFrames = 0;            // the song's length, once songDone
-    std::atomic<bool> songCancel{false};
-    std::mutex songMutex;
-    std::condition_variable songProgress;
-    std::thread songWorker;
-    std::string songProblem;           // set by the worker, logged by the main thread
+    SongStream::Bytes songBytes;       // the module file
+    int64_t songLimitFrames = 0;       // its stated length and a little more
+    std::unique_ptr<SongStream> spectrumSong;
+    std::unique_ptr<SongStream> playbackSong;  // only with a sound device
+    std::atomic<bool> songProblemReported{false};
     bool playing = false;
     uint64_t playOriginNs = 0;       // silent clock: when playback began
     int64_t playStartFrame = 0;
@@ -127,14 +128,18 @@ std::vector<uint8_t> archiveRead(const char* name);  // throws when missing
 std::vector<std::string> archiveList();              // every file, full paths
 
 // >>music
-void musicLoad();      // starts rendering song 1 into memory; throws naming the entry
-// Waits until the song's frames [0, upTo) are rendered or the song has ended;
-// returns how many frames are there to read.
-int64_t musicFramesAvailable(int64_t upTo);
+void musicBeginLoad();  // reads song 1 and starts decoding it aside; throws naming a missing entry
+void musicLoad();       // takes the decoded song and starts its spectrum stream; throws if it did not decode
 void musicOpenDevice();
 void musicShutDown();
+// Logs what went wrong while a stream rendered the song, once per process run.
+void musicReportProblem(SongStream& stream);
 
 // >>textures
+// Reads the archive's pictures and starts decoding them on worker threads;
+// orbUploadTextures takes what they made. texturesRelease stops them.
+void texturesBeginDecode();
+void texturesStopDecoding();
 void texturesRelease();
 
 // >>effects

@@ -7,7 +7,12 @@
 #include <SDL2/SDL_image.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "engine/engine_integrity.h"
 #include "engine/engine_state.h"
@@ -33,7 +38,9 @@ TextureEntry* findEntry(const char* name) {
     return nullptr;
 }
 
-unsigned makeGlTexture(int width, int height, const uint32_t* pixels) {
+// `format` and `type` say how `pixels` are laid out; the texture is RGBA8
+// whichever they are.
+unsigned makeGlTexture(int width, int height, GLenum format, GLenum type, const void* pixels) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0 && (width > maxSize || height > maxSize)) return 0;
@@ -46,47 +53,202 @@ unsigned makeGlTexture(int width, int height, const uint32_t* pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // 0xAARRGGBB words: BGRA with the reversed packed type is the same bytes.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, format, type, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     return id;
 }
 
-// Decodes an archive picture into 0xAARRGGBB words, top row first.
-std::vector<uint32_t> decodePicture(const std::string& name, int& width, int& height) {
-    const std::vector<uint8_t> bytes = archiveRead(name.c_str());
-    // The decoders pad a picture that ends early, with grey or stale colours.
-    const std::string cut = checkPictureWhole(bytes.data(), bytes.size());
-    if (!cut.empty()) throwText("%s: picture \"%s\" is damaged: %s", archiveName(), name.c_str(), cut.c_str());
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!decoded) throwText("%s: picture \"%s\" does not decode: %s", archiveName(), name.c_str(), IMG_GetError());
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    if (!argb) throwText("%s: picture \"%s\" does not convert: %s", archiveName(), name.c_str(), SDL_GetError());
-    width = argb->w;
-    height = argb->h;
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    SDL_LockSurface(argb);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * width],
+// 0xAARRGGBB words: BGRA with the reversed packed type is the same bytes.
+unsigned makeGlTexture(int width, int height, const uint32_t* words) {
+    return makeGlTexture(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words);
+}
+
+using SurfacePtr = std::shared_ptr<SDL_Surface>;
+
+SurfacePtr own(SDL_Surface* surface) { return SurfacePtr(surface, SDL_FreeSurface); }
+
+// The layouts SDL_image decodes to that GL takes as they are, with the same
+// texels as the 0xAARRGGBB words would give: RGBA bytes, and RGB bytes (alpha
+// 1) whose rows are padded to 4 bytes like GL's default unpack alignment.
+// A colour key would become alpha 0 in the words, so a keyed picture is not one.
+GLenum directFormat(const SDL_Surface* s) {
+    if (SDL_HasColorKey(const_cast<SDL_Surface*>(s)) || SDL_MUSTLOCK(s)) return 0;
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4) return GL_RGBA;
+    if (s->format->format == SDL_PIXELFORMAT_RGB24 && s->pitch == ((s->w * 3 + 3) & ~3)) return GL_RGB;
+    return 0;
+}
+
+// The 0xAARRGGBB words of a decoded picture, top row first; empty (and
+// `error`) when SDL cannot convert it.
+std::vector<uint32_t> argbWords(SDL_Surface* decoded, std::string& error) {
+    const SurfacePtr argb = own(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!argb) {
+        error = std::string("does not convert: ") + SDL_GetError();
+        return {};
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(argb->w) * argb->h);
+    SDL_LockSurface(argb.get());
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(&pixels[static_cast<size_t>(y) * argb->w],
                     static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-                    static_cast<size_t>(width) * 4);
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    if (width <= 0 || height <= 0) throwText("%s: picture \"%s\" is empty", archiveName(), name.c_str());
+                    static_cast<size_t>(argb->w) * 4);
+    SDL_UnlockSurface(argb.get());
     return pixels;
 }
 
-void uploadPicture(TextureEntry& entry) {
+// A decoded picture: SDL_image's own surface when GL takes its layout as it
+// is (most pictures), else its 0xAARRGGBB words; or why it did not decode.
+struct DecodedPicture {
+    SurfacePtr surface;
+    GLenum glFormat = 0;  // the layout of `surface`; 0 when `pixels` hold the picture
+    std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels = decodePicture(entry.name, width, height);
-    const unsigned id = makeGlTexture(width, height, pixels.data());
+    std::string error;  // "does not decode: ..." and the like; empty when fine
+};
+
+// No GL and no archive access: safe on any thread (SDL keeps its error text
+// per thread).
+DecodedPicture decodeBytes(const std::vector<uint8_t>& bytes) {
+    DecodedPicture out;
+    // The decoders pad a picture that ends early, with grey or stale colours.
+    const std::string cut = checkPictureWhole(bytes.data(), bytes.size());
+    if (!cut.empty()) {
+        out.error = "is damaged: " + cut;
+        return out;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SurfacePtr decoded = own(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    if (!decoded) {
+        out.error = std::string("does not decode: ") + IMG_GetError();
+        return out;
+    }
+    out.width = decoded->w;
+    out.height = decoded->h;
+    if (out.width <= 0 || out.height <= 0) {
+        out.error = "is empty";
+        return out;
+    }
+    out.glFormat = directFormat(decoded.get());
+    if (out.glFormat) {
+        out.surface = std::move(decoded);
+    } else {
+        out.pixels = argbWords(decoded.get(), out.error);
+    }
+    return out;
+}
+
+DecodedPicture decodePicture(const std::string& name) {
+    DecodedPicture picture = decodeBytes(archiveRead(name.c_str()));
+    if (!picture.error.empty()) throwText("%s: picture \"%s\" %s", archiveName(), name.c_str(), picture.error.c_str());
+    return picture;
+}
+
+}  // namespace
+
+// What a picture keeps on the CPU side after its upload, until the show is
+// built (orbReleaseImageData): SDL_image's surface, from which getImgData's
+// words are made only if someone asks for them.
+struct KeptPicture {
+    std::shared_ptr<SDL_Surface> surface;
+};
+
+namespace {
+
+// The GL texture of a decoded picture. Its pixels stay on the CPU side until
+// orbReleaseImageData and come back from the archive if asked for after that.
+void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
+    const unsigned id = picture.glFormat
+                            ? makeGlTexture(picture.width, picture.height, picture.glFormat, GL_UNSIGNED_BYTE,
+                                            picture.surface->pixels)
+                            : makeGlTexture(picture.width, picture.height, picture.pixels.data());
     if (!id)
         throwText("%s: picture \"%s\" (%dx%d) is larger than the driver's textures", archiveName(), entry.name.c_str(),
-                  width, height);
-    entry.texture = std::make_unique<Texture>(id, width, height, std::move(pixels));
+                  picture.width, picture.height);
+    entry.kept = std::make_shared<KeptPicture>();
+    entry.kept->surface = std::move(picture.surface);
+    const std::shared_ptr<KeptPicture> kept = entry.kept;
+    const std::string name = entry.name;
+    entry.texture = std::make_unique<Texture>(id, picture.width, picture.height, std::move(picture.pixels),
+                                              [kept, name] {
+                                                  // Once let go, the picture is decoded again.
+                                                  SurfacePtr surface = kept->surface;
+                                                  DecodedPicture again;
+                                                  if (!surface) {
+                                                      again = decodePicture(name);
+                                                      if (!again.surface) return std::move(again.pixels);
+                                                      surface = again.surface;
+                                                  }
+                                                  std::string error;
+                                                  std::vector<uint32_t> words = argbWords(surface.get(), error);
+                                                  if (!error.empty())
+                                                      throwText("%s: picture \"%s\" %s", archiveName(), name.c_str(), error.c_str());
+                                                  return words;
+                                              });
+}
+
+void uploadPicture(TextureEntry& entry) { uploadDecoded(entry, decodePicture(entry.name)); }
+
+// The archive's pictures, decoded by one worker per core from the moment the
+// archive opens (while the window and the GL context come up), until
+// orbUploadTextures takes them. The archive is read on the main thread:
+// PhysicsFS is not asked from two threads at once.
+struct PendingPictures {
+    std::vector<std::string> names;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<DecodedPicture> decoded;
+    std::vector<char> ready;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+};
+
+PendingPictures& pendingPictures() {
+    // Never destroyed: the engine's own static state stops the workers when
+    // it goes, which may be after other statics of this unit are gone.
+    static PendingPictures* pending = new PendingPictures;
+    return *pending;
+}
+
+void stopPendingPictures() {
+    PendingPictures& p = pendingPictures();
+    p.stop.store(true);
+    for (std::thread& worker : p.workers) worker.join();
+    p.workers.clear();
+    p.names.clear();
+    p.bytes.clear();
+    p.decoded.clear();
+    p.ready.clear();
+}
+
+// The picture `name` as the workers decoded it, waiting for it if need be;
+// decoded here when it was not among them.
+DecodedPicture takeDecoded(const std::string& name) {
+    PendingPictures& p = pendingPictures();
+    const auto at = std::find(p.names.begin(), p.names.end(), name);
+    if (at == p.names.end() || p.workers.empty()) return decodeBytes(archiveRead(name.c_str()));
+    const size_t i = static_cast<size_t>(at - p.names.begin());
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.done.wait(lock, [&] { return p.ready[i] != 0; });
+    return std::move(p.decoded[i]);
+}
+
+// Uploads in entry order, so texture names are handed out as they always
+// were, each picture as soon as it is decoded.
+void uploadPictures(const std::vector<TextureEntry*>& entries) {
+    try {
+        for (TextureEntry* entry : entries) {
+            DecodedPicture picture = takeDecoded(entry->name);
+            if (!picture.error.empty())
+                throwText("%s: picture \"%s\" %s", archiveName(), entry->name.c_str(), picture.error.c_str());
+            uploadDecoded(*entry, std::move(picture));
+        }
+    } catch (...) {
+        stopPendingPictures();
+        throw;
+    }
+    stopPendingPictures();
 }
 
 void requireContext(const char* who) {
@@ -95,9 +257,44 @@ void requireContext(const char* who) {
 
 }  // namespace
 
+void texturesBeginDecode() {
+    stopPendingPictures();
+    PendingPictures& p = pendingPictures();
+    for (const std::string& name : archiveList())
+        if (isImageName(name)) p.names.push_back(name);
+    const size_t count = p.names.size();
+    if (count == 0) return;
+    p.bytes.resize(count);
+    for (size_t i = 0; i < count; ++i) p.bytes[i] = archiveRead(p.names[i].c_str());
+    p.decoded.assign(count, DecodedPicture{});
+    p.ready.assign(count, 0);
+    p.next.store(0);
+    p.stop.store(false);
+    // Loads SDL_image's decoders once, here, before threads would race to.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    const size_t workerCount = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    for (size_t w = 0; w < workerCount; ++w) {
+        p.workers.emplace_back([&p, count] {
+            while (!p.stop.load()) {
+                const size_t i = p.next.fetch_add(1);
+                if (i >= count) break;
+                DecodedPicture picture = decodeBytes(p.bytes[i]);
+                std::vector<uint8_t>().swap(p.bytes[i]);
+                std::lock_guard<std::mutex> lock(p.mutex);
+                p.decoded[i] = std::move(picture);
+                p.ready[i] = 1;
+                p.done.notify_all();
+            }
+        });
+    }
+}
+
+void texturesStopDecoding() { stopPendingPictures(); }
+
 void texturesRelease() {
+    stopPendingPictures();
     for (TextureEntry& t : engine().textures) {
-        if (!t.texture) continue;
+        if (!t.texture || !engine().context) continue;
         const GLuint id = t.texture->getID();
         glDeleteTextures(1, &id);
         t.texture.reset();
@@ -131,11 +328,14 @@ void orbAddRenderToTexture(int width, int height, const char* name) {
     if (!name || !*name) throwText("orbAddRenderToTexture: a target needs a name");
     if (width <= 0 || height <= 0) throwText("orbAddRenderToTexture: \"%s\" has a bad size %dx%d", name, width, height);
     if (findEntry(name)) throwText("orbAddRenderToTexture: the name \"%s\" is taken", name);
-    // Zeroed pixels rather than none, so reading a target's image data is harmless.
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0u);
-    const unsigned id = makeGlTexture(width, height, pixels.data());
+    // Zeroed pixels rather than none, so reading a target's image data is
+    // harmless; the CPU copy is made again only if someone does.
+    const size_t words = static_cast<size_t>(width) * height;
+    const unsigned id = makeGlTexture(width, height, std::vector<uint32_t>(words, 0u).data());
     if (!id) throwText("orbAddRenderToTexture: \"%s\" (%dx%d) is larger than the driver's textures", name, width, height);
-    TextureEntry entry{name, std::make_unique<Texture>(id, width, height, std::move(pixels)),
+    TextureEntry entry{name,
+                       std::make_unique<Texture>(id, width, height, std::vector<uint32_t>(),
+                                                 [words] { return std::vector<uint32_t>(words, 0u); }),
                        TextureEntry::Kind::RenderTarget};
     entry.renderWidth = width;
     entry.renderHeight = height;
@@ -149,9 +349,18 @@ void orbUploadTextures() {
         if (!isImageName(name) || findEntry(name.c_str())) continue;
         e.textures.push_back(TextureEntry{name, nullptr, TextureEntry::Kind::Image});
     }
+    std::vector<TextureEntry*> pictures;
     for (TextureEntry& t : e.textures)
-        if (!t.texture && t.kind != TextureEntry::Kind::RenderTarget) uploadPicture(t);
+        if (!t.texture && t.kind != TextureEntry::Kind::RenderTarget) pictures.push_back(&t);
+    uploadPictures(pictures);
     engine().texturesUploaded = true;
+}
+
+void orbReleaseImageData() {
+    for (TextureEntry& t : engine().textures) {
+        if (t.texture) t.texture->releaseImgData();
+        if (t.kept) t.kept->surface.reset();
+    }
 }
 
 VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/orbisane_classes.h"
@@ -31,6 +32,9 @@ void orbAddFont(int cellWidth, int cellHeight, const char* imageName);
 void orbAddRenderToTexture(int width, int height, const char* name);
 void orbUploadTextures();  // every archive image becomes a GL texture
 VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName);  // throws if unknown
+// Frees the CPU copies of the pictures' pixels (the GL textures stay); a later
+// getImgData decodes its picture again. Call once the show is built.
+void orbReleaseImageData();
 
 void orbAddEffect(unsigned long start, unsigned long end, int layer, const char* label,
                   VELMORA_ORBISANE::Base* effect);
@@ -94,10 +98,27 @@ void orbSetManualClock(int positionMs, float timeS, float deltaS);
 // that drove them by hand (a live start past 0). Headless runs keep theirs.
 void orbEndManualClock();
 
-// The whole song rendered offline (stereo interleaved float, 48000 Hz), the
-// same samples the live show plays. Valid after orbInitEx.
-const float* orbGetSongPcm(int64_t* frames);
 constexpr int kOrbSampleRate = 48000;
+
+// The song's samples for sound cut to pictures (renders): stereo interleaved
+// float at 48000 Hz, the same samples the live show plays and the spectrum
+// reads. Each reader renders the song on a worker of its own, from its start
+// and a few seconds ahead of what it was last asked, so it neither holds the
+// whole song nor waits for or disturbs anyone else. Reading forward is cheap;
+// going back more than a few seconds renders the song again from its start.
+class OrbSongReader {
+public:
+    virtual ~OrbSongReader() = default;
+    // Frames [first, first + count) into `stereo` (2 * count floats), waiting
+    // until they are rendered; silence before the song's start and after its end.
+    virtual void read(int64_t first, int64_t count, float* stereo) = 0;
+    // The next read will start at `first`: rendering up to there starts now.
+    virtual void expect(int64_t first) = 0;
+    // The song's length in frames (waits until it is rendered to its end).
+    virtual int64_t length() = 0;
+};
+// Valid after orbInitEx; may outlive orbShutDown. Throws before orbInitEx.
+std::unique_ptr<OrbSongReader> orbOpenSongReader();
 
 // Log capture for tests: every orbMsg line goes to the sink instead of stderr
 // while one is set. Pass nullptr to restore stderr.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace VELMORA_ORBISANE {
@@ -75,21 +76,34 @@ private:
 };
 
 // An archive image uploaded as a GL texture (linear filtering, repeat wrap).
+// The GL texture is what draws; the CPU copy of its pixels serves the few
+// readers of getImgData (scenes that pick colours while they are built), so
+// the engine lets it go once the show is built and fetches it again
+// through `reload` should anyone ask later.
 class Texture {
 public:
-    Texture(unsigned id, int width, int height, std::vector<uint32_t> pixels)
-        : id(id), width(width), height(height), pixels(std::move(pixels)) {}
+    Texture(unsigned id, int width, int height, std::vector<uint32_t> pixels,
+            std::function<std::vector<uint32_t>()> reload = nullptr)
+        : id(id), width(width), height(height), pixels(std::move(pixels)), reload(std::move(reload)) {}
     unsigned getID() const { return id; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     // width x height words, top row first; red in bits 16-23, green 8-15, blue 0-7,
     // alpha 24-31.
-    const uint32_t* getImgData() const { return pixels.data(); }
+    const uint32_t* getImgData() const {
+        if (pixels.empty() && reload) pixels = reload();
+        return pixels.data();
+    }
+    // Frees the CPU copy when it can be fetched again.
+    void releaseImgData() {
+        if (reload) std::vector<uint32_t>().swap(pixels);
+    }
 
 private:
     unsigned id;
     int width, height;
-    std::vector<uint32_t> pixels;
+    mutable std::vector<uint32_t> pixels;  // empty while released
+    std::function<std::vector<uint32_t>()> reload;
 };
 
 // A timed effect object on the music timeline. time is the music position in

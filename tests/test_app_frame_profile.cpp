@@ -1,6 +1,6 @@
-// The benchmark's frame parts: every scene gets one figure per frame it drew
-// in, a pass is counted to the scene that ran it, and the frame's own parts
-// (presenting, the rest) one figure per frame.
+// The benchmark's frame parts: every scene gets one figure per frame taken
+// apart that it drew in, a pass is counted to the scene that ran it, and the
+// frame's own parts (presenting, the rest) one figure per frame.
 #include <gtest/gtest.h>
 
 #include "app/frame_profile.h"
@@ -44,6 +44,9 @@ TEST_F(FrameProfileTest, PartsAreCountedToTheSceneThatDrewThem) {
         profile.beginPresent();
         platformSwapBuffers(orbGetHDC());
         profile.endFrame();
+        // A frame drawn without beginFrame is not taken apart.
+        orbRun();
+        glFinish();
     }
     profile.stop();
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 #include "engine/orbisane.h"
 #include "test_engine_fixture.h"
@@ -106,7 +108,14 @@ TEST_F(HeadlessEngine, PicturesBecomeTexturesTopRowFirst) {
 
     EXPECT_EQ(thrownBy([] { orbGetTexture("nothing.png"); }), path + ": no entry \"nothing.png\"");
     EXPECT_EQ(thrownBy([] { orbGetTexture("render99"); }), "orbGetTexture: no texture \"render99\"");
-    
+
+    // Once the show is built the CPU copies go; asking again decodes the
+    // picture again, and a render target's image is still all zeros.
+    orbReleaseImageData();
+    EXPECT_EQ(std::vector<uint32_t>(quad->getImgData(), quad->getImgData() + 8), want);
+    const VELMORA_ORBISANE::Texture* target = orbGetTexture("render64");
+    EXPECT_EQ(std::count(target->getImgData(), target->getImgData() + 64 * 32, 0u), 64 * 32);
+
     // Lookups are remembered by the name's address: one buffer reused for
     // other names must still find each name's own texture.
     char name[32];
@@ -137,20 +146,38 @@ TEST_F(HeadlessEngine, SongMissingOrUndecodableThrows) {
     EXPECT_NE(thrownBy([&] { start(badSong); }).find("module \"song1.xm\" does not decode"), std::string::npos);
 }
 
-TEST_F(HeadlessEngine, SongIsRenderedWholeAtStart) {
+TEST_F(HeadlessEngine, SongReadersGiveTheSameSamplesHoweverTheyRead) {
     start(standard());
-    int64_t frames = 0;
-    const float* pcm = orbGetSongPcm(&frames);
-    ASSERT_NE(pcm, nullptr);
+    const std::unique_ptr<OrbSongReader> whole = orbOpenSongReader();
+    const int64_t frames = whole->length();
     EXPECT_NEAR(static_cast<double>(frames) / kOrbSampleRate * 1000.0, kSongEndMs, 150.0);
+    std::vector<float> pcm(2 * static_cast<size_t>(frames + 4800));
+    whole->read(-2400, frames + 4800, pcm.data());  // reads back past the ring: renders again
+    const auto at = [&](int64_t f) { return pcm[2 * static_cast<size_t>(f + 2400)]; };
     const auto peak = [&](int fromMs, int toMs) {
         float p = 0;
-        for (int64_t f = int64_t(fromMs) * 48; f < int64_t(toMs) * 48 && f < frames; ++f)
-            p = std::max(p, std::abs(pcm[2 * f]));
+        for (int64_t f = int64_t(fromMs) * 48; f < int64_t(toMs) * 48 && f < frames; ++f) p = std::max(p, std::abs(at(f)));
         return p;
     };
     EXPECT_GT(peak(100, 3700), 0.05f) << "the tone";
     EXPECT_EQ(peak(4000, kSongEndMs), 0.0f) << "the silence after the cut";
+    for (int64_t f : {int64_t(-2400), int64_t(-1), frames, frames + 2399}) EXPECT_EQ(at(f), 0.0f) << "outside, at " << f;
+
+    // Another reader, in small pieces forward, then back a few frames and
+    // back to the start: every sample the same, bit for bit.
+    const std::unique_ptr<OrbSongReader> pieces = orbOpenSongReader();
+    std::vector<float> piece(2 * 1000);
+    const auto same = [&](int64_t first) {
+        pieces->read(first, 1000, piece.data());
+        for (int64_t i = 0; i < 1000; ++i) {
+            if (piece[2 * i] != pcm[2 * (first + i + 2400)] || piece[2 * i + 1] != pcm[2 * (first + i + 2400) + 1])
+                return false;
+        }
+        return true;
+    };
+    for (int64_t first = 0; first + 1000 < frames; first += 7919) EXPECT_TRUE(same(first)) << first;
+    EXPECT_TRUE(same(frames - 30000)) << "a little way back";
+    EXPECT_TRUE(same(100)) << "back to the start";
 }
 
 TEST_F(HeadlessEngine, SpectrumIsAPureFunctionOfThePosition) {

@@ -1,11 +1,12 @@
 // Start-up and per-frame costs of the engine: window and context, the song
-// render, texture upload, FFT plans, one spectrum read and one schedule walk.
+// rendered whole by a reader, texture upload, FFT plans, one spectrum read and one schedule walk.
 // Uses the show's data.pak when it has a song, else a generated stand-in of
 // the show's length (8 channels, 230 s).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/engine_state.h"
@@ -48,19 +49,19 @@ void BM_StartWindowAndContext(benchmark::State& state) {
 }
 BENCHMARK(BM_StartWindowAndContext)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Start-up until the whole song is in memory.
-void BM_StartUntilSongRendered(benchmark::State& state) {
+// Start-up, then the whole song rendered by a reader of its own.
+void BM_StartAndRenderWholeSong(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         startHeadless();
-        orbGetSongPcm(&frames);
+        frames = orbOpenSongReader()->length();
         state.PauseTiming();
         orbShutDown();
         state.ResumeTiming();
     }
     state.counters["song_s"] = static_cast<double>(frames) / kOrbSampleRate;
 }
-BENCHMARK(BM_StartUntilSongRendered)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartAndRenderWholeSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UploadTextures(benchmark::State& state) {
     for (auto _ : state) {
@@ -85,12 +86,13 @@ BENCHMARK(BM_FftPlans)->Unit(benchmark::kMicrosecond);
 
 void BM_Spectrum(benchmark::State& state) {
     startHeadless(320, 240);
-    orbGetSongPcm(nullptr);
     float buffer[1024];
     int position = 60000;
+    // Forward, a frame at a time, as the show reads it (going back would
+    // render the song again from its start).
     for (auto _ : state) {
         orbSetManualClock(position, 0.0f, 0.0f);
-        position = position >= 200000 ? 60000 : position + 16;
+        position = std::min(position + 16, 227000);
         orbGetSpectrum(buffer, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(buffer[3]);
     }
