@@ -31,6 +31,14 @@ struct Transform {
     fftwf_complex* output = nullptr;
     float* window = nullptr;  // Hann, already divided by its sum / 2
     fftwf_plan plan = nullptr;
+    // The window last transformed: a scene that reads the spectrum more than
+    // once at one music position (several history steps in a frame, a beat
+    // clock beside a waterfall) pays for one transform.
+    bool held = false;
+    bool heldSilent = false;
+    const float* heldPcm = nullptr;
+    int64_t heldEnd = 0;
+    int64_t heldAvailable = 0;
 
     void create(int points) {
         size = points;
@@ -88,19 +96,29 @@ void orbGetSpectrum(float* buffer, int count) {
     const int64_t first = end - t.size;
     const int64_t available = musicFramesAvailable(end);
     const float* pcm = e.songPcm.get();
+    const bool same = t.held && t.heldPcm == pcm && t.heldEnd == end && t.heldAvailable == available;
     bool silent = true;
-    for (int i = 0; i < t.size; ++i) {
-        const int64_t f = first + i;
-        float v = 0.0f;
-        if (f >= 0 && f < available) v = (pcm[2 * f] + pcm[2 * f + 1]) * 0.5f * t.window[i];
-        t.input[i] = v;
-        silent = silent && v == 0.0f;
+    if (same) {
+        silent = t.heldSilent;
+    } else {
+        for (int i = 0; i < t.size; ++i) {
+            const int64_t f = first + i;
+            float v = 0.0f;
+            if (f >= 0 && f < available) v = (pcm[2 * f] + pcm[2 * f + 1]) * 0.5f * t.window[i];
+            t.input[i] = v;
+            silent = silent && v == 0.0f;
+        }
+        if (!silent) fftwf_execute(t.plan);
+        t.held = true;
+        t.heldSilent = silent;
+        t.heldPcm = pcm;
+        t.heldEnd = end;
+        t.heldAvailable = available;
     }
     if (silent) {  // exact zeros, not the transform's rounding noise
         for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
         return;
     }
-    fftwf_execute(t.plan);
     for (int k = 0; k < count; ++k) {
         const float re = t.output[k][0], im = t.output[k][1];
         buffer[k] = std::sqrt(re * re + im * im);
