@@ -32,6 +32,15 @@ struct Transform {
     float* window = nullptr;  // Hann, already divided by its sum / 2
     float* stereo = nullptr;  // the song's frames under the window
     fftwf_plan plan = nullptr;
+    // The window last transformed: a scene that reads the spectrum more than
+    // once at one music position (several history steps in a frame, a beat
+    // clock beside a waterfall) pays for one transform.
+    // The samples under a window never change once rendered, so the stream
+    // and the window's end say everything.
+    bool held = false;
+    bool heldSilent = false;
+    const void* heldSong = nullptr;
+    int64_t heldEnd = 0;
 
     void create(int points) {
         size = points;
@@ -89,21 +98,30 @@ void orbGetSpectrum(float* buffer, int count) {
     }
     const int64_t end = static_cast<int64_t>(orbGetModulePosition()) * (kOrbSampleRate / 1000);
     const int64_t first = end - t.size;
-    // Silence outside the song comes back as zeros, which the window keeps zero.
-    e.spectrumSong->read(first, t.size, t.stereo);
-    musicReportProblem(*e.spectrumSong);
-    const float* pcm = t.stereo;
+    const bool same = t.held && t.heldSong == e.spectrumSong.get() && t.heldEnd == end;
     bool silent = true;
-    for (int i = 0; i < t.size; ++i) {
-        const float v = (pcm[2 * i] + pcm[2 * i + 1]) * 0.5f * t.window[i];
-        t.input[i] = v;
-        silent = silent && v == 0.0f;
+    if (same) {
+        silent = t.heldSilent;
+    } else {
+        // Silence outside the song comes back as zeros, which the window keeps zero.
+        e.spectrumSong->read(first, t.size, t.stereo);
+        musicReportProblem(*e.spectrumSong);
+        const float* pcm = t.stereo;
+        for (int i = 0; i < t.size; ++i) {
+            const float v = (pcm[2 * i] + pcm[2 * i + 1]) * 0.5f * t.window[i];
+            t.input[i] = v;
+            silent = silent && v == 0.0f;
+        }
+        if (!silent) fftwf_execute(t.plan);
+        t.held = true;
+        t.heldSilent = silent;
+        t.heldSong = e.spectrumSong.get();
+        t.heldEnd = end;
     }
     if (silent) {  // exact zeros, not the transform's rounding noise
         for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
         return;
     }
-    fftwf_execute(t.plan);
     for (int k = 0; k < count; ++k) {
         const float re = t.output[k][0], im = t.output[k][1];
         buffer[k] = std::sqrt(re * re + im * im);

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <utility>
 
 #include "assets/music/accent_times.h"
 #include "engine/orbisane.h"
@@ -96,6 +97,14 @@ TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
         sweepCurve(tube, 6, kTubes[i].ringCount, kTubes[i].radius, kTubes[i].path);
         tube.colour = sampledColour(photo);  // no further scaling; a pure black pixel gives unit grey
         tubeCorners.push_back(sweepCornerIndices(tube));
+        // The light is fixed to the geometry, so each vertex's lit share is too.
+        const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
+        std::vector<float> facing(tube.normals.size());
+        for (size_t k = 0; k < facing.size(); ++k) {
+            const float d = tube.normals[k].dotProduct(light);
+            facing[k] = d > 0.25f ? d : 0.25f;
+        }
+        tubeFacing.push_back(std::move(facing));
         if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
     }
     for (const auto& accent : kAccents) accents.add(accent[0], accent[1], 2);
@@ -198,7 +207,6 @@ void TubeBundleEffect::drawBand(float z0, float z1) {
 }
 
 void TubeBundleEffect::drawTubes(float p, float v, float accent) {
-    const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
     const float blue = 0.35f * accent;
     const SweepArrays arrays;
     for (int t = 0; t < tubeCount; ++t) {
@@ -207,10 +215,10 @@ void TubeBundleEffect::drawTubes(float p, float v, float accent) {
         if (segments == 0) continue;
         const int vertices = (segments + 1) * tube.ringSize;  // segments stop short of the last ring's self-join
         const Vector& c = tube.colour;
+        const float* facing = tubeFacing[t].data();
         float* rgba = vertexColours.data();
         for (int i = 0; i < vertices; ++i, rgba += 4) {
-            const float d = tube.normals[i].dotProduct(light);
-            const float k = (d > 0.25f ? d : 0.25f) * v;
+            const float k = facing[i] * v;
             rgba[0] = c.x * k;
             rgba[1] = c.y * k;
             rgba[2] = c.z * k + blue;

@@ -42,6 +42,7 @@ private:
     // Tubes go to GL as vertex arrays: each vertex's colour depends only on its
     // normal, so it is worked out once per vertex instead of once per corner.
     std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
+    std::vector<std::vector<float>> tubeFacing;       // per tube and vertex, max(normal . light, 0.25)
     std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
 
     void drawScene(float p, float v);
