@@ -92,7 +92,8 @@ const OrbEffectInfo& orbGetEffectInfo(int index) {
 }
 
 // ---------------------------------------------------------------------------
-// >>clock: engine time in seconds on a monotonic clock, or the manual clock
+// >>clock: engine time in seconds on a monotonic clock, or the manual clock;
+// read once per frame by orbUpdateTimer
 // ---------------------------------------------------------------------------
 
 void orbInitTimer() {
@@ -105,10 +106,17 @@ void orbInitTimer() {
 
 void orbUpdateTimer() {
     EngineState& e = engine();
-    if (e.manualClock || !e.timerStarted) return;
-    const float now = static_cast<float>(static_cast<double>(monotonicNs() - e.timerOriginNs) * 1e-9);
-    e.deltaTime = now - e.time;
-    e.time = now;
+    e.frame.copy = ShowFramebuffer::Copy::None;
+    if (e.manualClock) return;
+    // One reading per frame: engine time, frame time and music position all
+    // come from this instant, and every getter returns them until the next frame.
+    const uint64_t now = monotonicNs();
+    if (e.timerStarted) {
+        const float seconds = static_cast<float>(static_cast<double>(now - e.timerOriginNs) * 1e-9);
+        e.deltaTime = seconds - e.time;
+        e.time = seconds;
+    }
+    musicClockUpdate(now);
 }
 
 float orbGetTime() {
@@ -127,4 +135,5 @@ void orbSetManualClock(int positionMs, float timeS, float deltaS) {
     e.manualPositionMs = positionMs < 0 ? 0 : positionMs;
     e.manualTime = timeS;
     e.manualDelta = deltaS;
+    e.frame.copy = ShowFramebuffer::Copy::None;
 }

@@ -129,7 +129,7 @@ void RenderTargets::createTargets() {
                                  depth.size);
     }
 
-    // Asked with no framebuffer object bound, i.e. of the window's framebuffer.
+    // Asked of the window's framebuffer: none of the chain's own is bound yet.
     const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
     if (status != GL_FRAMEBUFFER_COMPLETE_EXT) stopOnStatus("RenderTargets::init", status);
 
@@ -140,7 +140,7 @@ void RenderTargets::createTargets() {
     work128a = makeColourTexture(128);
     work128b = makeColourTexture(128);
 
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    orbBindFramebuffer(orbGetWindowFramebuffer());
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +171,7 @@ void RenderTargets::release() {
 
 void RenderTargets::bindTextureFBO(GLuint fbo, GLuint depth, GLsizei size, GLuint texture) {
     using namespace glx;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+    orbBindFramebuffer(fbo);
     // Attached on every bind: binding the same framebuffer with another
     // texture swaps the colour image.
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
@@ -195,8 +195,10 @@ void RenderTargets::bindTextureFBO128(GLuint texture) {
     bindTextureFBO(fbo128, depth128, 128, texture);
 }
 
+// The window is the engine's picture framebuffer, which it puts on the real
+// window when the frame is presented.
 void RenderTargets::unbindFBO() {
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    orbBindFramebuffer(orbGetWindowFramebuffer());
     orbResetViewport();
 }
 
