@@ -137,7 +137,9 @@ TEST_F(MainLoop, EveryFrameIsRecordedWithTheClockItShowed) {
         EXPECT_FLOAT_EQ(stats.at(i).engineTimeS, positions[i] / 1000.0f);
         EXPECT_GE(stats.at(i).drawMs, 0.0f);
         EXPECT_GE(stats.at(i).presentMs, 0.0f);
-        if (i > 0) EXPECT_GE(stats.at(i).presentedS, stats.at(i - 1).presentedS);
+        if (i > 0) {
+            EXPECT_GE(stats.at(i).presentedS, stats.at(i - 1).presentedS);
+        }
     }
 }
 
