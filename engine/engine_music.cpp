@@ -35,6 +35,8 @@ constexpr int kDeviceBufferFrames = 1024;     // about 21 ms
 constexpr uint64_t kStallNs = 250000000;
 // How often a missing or lost device is looked for again.
 constexpr uint64_t kReopenIntervalNs = 1000000000;
+// The longest shut-down waits for a playing device to fall silent.
+constexpr uint64_t kQuietTimeoutNs = 200000000;
 
 // >>messages of the playback clock; each marks a switch and is logged once per switch.
 constexpr const char* kMsgNoAudio = "Orbisane: no sound (%s); the show runs in silence\n";
@@ -62,11 +64,13 @@ void audioCallback(void*, Uint8* stream, int length) {
             e.playback.framesOut = e.playback.resyncFrame - frames +
                                    framesFromNs(now > e.playback.resyncNs ? now - e.playback.resyncNs : 0);
             e.playback.resyncPending = false;
+            e.playback.resumedFrame = e.playback.framesOut;
         }
         first = e.playback.framesOut;
         e.playback.framesOut += frames;
         e.playback.callbackTicks = now;
         e.playback.anyCallback = true;
+        ++e.playback.callbacks;
     }
     // The volume moves in a straight line from where the last buffer ended to
     // the target, a little every sample: a step, even a small one, clicks.
@@ -137,6 +141,28 @@ void closeDevice(EngineState& e) {
     e.audioDevice = 0;
 }
 
+// A device that is playing is taken down to silence before it closes: the
+// show may end at any volume (a fade cut short by a slow frame), and sound
+// that simply stops clicks. Two callbacks: the first may have read the
+// volume before it changed.
+void quietDevice(EngineState& e) {
+    if (!e.audioDevice || SDL_GetAudioDeviceStatus(e.audioDevice) != SDL_AUDIO_PLAYING) return;
+    e.playback.volume.store(0.0f, std::memory_order_relaxed);
+    uint64_t target;
+    {
+        std::lock_guard<std::mutex> lock(e.playback.mutex);
+        target = e.playback.callbacks + 2;
+    }
+    const uint64_t until = monotonicNs() + kQuietTimeoutNs;
+    while (monotonicNs() < until) {
+        {
+            std::lock_guard<std::mutex> lock(e.playback.mutex);
+            if (e.playback.callbacks >= target) return;
+        }
+        SDL_Delay(2);
+    }
+}
+
 // Tells the device's next callback to play from the picture's position
 // `shown` (at `now`) rather than from where the device stopped.
 void requestResync(EngineState& e, uint64_t now, double shown) {
@@ -191,15 +217,18 @@ void watchDevice(EngineState& e, uint64_t now, double shown) {
     // Back once a callback has taken the show's position; until then the
     // position it is to take moves on with the show.
     bool back;
+    int64_t resumed;
     {
         std::lock_guard<std::mutex> lock(e.playback.mutex);
         back = !e.playback.resyncPending && e.playback.anyCallback && e.playback.callbackTicks > e.systemSinceNs;
+        resumed = e.playback.resumedFrame;
     }
-    if (!back) requestResync(e, now, shown);
-    if (back) {
-        e.clockSource = ClockSource::Device;
-        orbMsg(kMsgDeviceBack, static_cast<int>(std::max(0.0, shown) / (kOrbSampleRate / 1000)));
+    if (!back) {
+        requestResync(e, now, shown);
+        return;
     }
+    e.clockSource = ClockSource::Device;
+    orbMsg(kMsgDeviceBack, static_cast<int>(std::max<int64_t>(0, resumed) / (kOrbSampleRate / 1000)));
 }
 
 void renderSong(openmpt::module* module) {
@@ -295,6 +324,7 @@ void musicShutDown() {
         e.songCancel.store(true);
         e.songWorker.join();
     }
+    quietDevice(e);
     closeDevice(e);
     if (e.audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     e.audioSubsystem = false;
@@ -307,7 +337,7 @@ void musicShutDown() {
     e.playback.framesOut = 0;
     e.playback.anyCallback = false;
     e.playback.resyncPending = false;
-    e.playback.volume.store(1.0f);
+    e.playback.volume.store(0.0f);
     e.playback.appliedVolume = 0.0f;
 }
 
@@ -355,8 +385,12 @@ void orbPlaySong(int songNumber) {
     if (e.playing) return;
     e.clockSource = ClockSource::System;
     if (e.audioDevice) {
-        // The first second must be there before the device asks for it.
+        // The first second must be there before the device asks for it. The
+        // wait does not count as show time: engine time and music start
+        // together, so the opening volume ramp starts from silence.
+        const uint64_t waitFrom = monotonicNs();
         musicFramesAvailable(e.playStartFrame + kOrbSampleRate);
+        if (e.timerStarted) e.timerOriginNs += monotonicNs() - waitFrom;
         SDL_LockAudioDevice(e.audioDevice);
         e.playback.framesOut = e.playStartFrame;
         e.playback.anyCallback = false;

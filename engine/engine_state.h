@@ -38,6 +38,7 @@ struct PlaybackState {
     std::mutex mutex;          // guards the fields below against the callback
     int64_t framesOut = 0;     // frames handed to the device so far (song frame index)
     uint64_t callbackTicks = 0;  // monotonic time (ns) of the last callback
+    uint64_t callbacks = 0;      // callbacks so far
     bool anyCallback = false;
     // Set by the main thread while the show runs on the system clock: the next
     // callback plays from where the show is (resyncFrame at resyncNs, moved on
@@ -45,7 +46,8 @@ struct PlaybackState {
     bool resyncPending = false;
     int64_t resyncFrame = 0;
     uint64_t resyncNs = 0;
-    std::atomic<float> volume{1.0f};  // the target, set once per frame
+    int64_t resumedFrame = 0;  // the song frame the last resync began with
+    std::atomic<float> volume{0.0f};  // the target, set once per frame; silent until set
     float appliedVolume = 0.0f;       // callback only: where the last buffer ended
 };
 
