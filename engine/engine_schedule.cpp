@@ -106,7 +106,6 @@ void orbInitTimer() {
 
 void orbUpdateTimer() {
     EngineState& e = engine();
-    e.frame.copy = ShowFramebuffer::Copy::None;
     if (e.manualClock) return;
     // One reading per frame: engine time, frame time and music position all
     // come from this instant, and every getter returns them until the next frame.
@@ -135,5 +134,4 @@ void orbSetManualClock(int positionMs, float timeS, float deltaS) {
     e.manualPositionMs = positionMs < 0 ? 0 : positionMs;
     e.manualTime = timeS;
     e.manualDelta = deltaS;
-    e.frame.copy = ShowFramebuffer::Copy::None;
 }

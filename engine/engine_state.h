@@ -71,7 +71,6 @@ struct ShowFramebuffer {
     unsigned resolveFbo = 0, resolveColour = 0;  // samples averaged (presentation)
     unsigned readoutFbo = 0, readoutColour = 0;  // first sample of each pixel (read back)
     unsigned readoutProgram = 0;                 // compute program that makes the readout
-    enum class Copy { None, Averaged, FirstSample } copy = Copy::None;  // what this frame's copy holds
     bool upperLeftOrigin = false;  // the clip origin GL has now
 };
 

@@ -285,20 +285,18 @@ FitRect fitInto(int w, int h, int dw, int dh) {
 // Averages the samples into the resolve copy (for the window).
 void resolveAveraged(EngineState& e) {
     ShowFramebuffer& f = e.frame;
-    if (!f.resolveFbo || f.copy == ShowFramebuffer::Copy::Averaged) return;
+    if (!f.resolveFbo) return;
     ScissorOff scissor;
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, f.resolveFbo);
     gl.blitFramebuffer(0, 0, e.width, e.height, 0, 0, e.width, e.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
-    f.copy = ShowFramebuffer::Copy::Averaged;
 }
 
 // Copies each pixel's first sample into the readout texture. A compute pass:
 // it leaves the show's drawing state alone apart from what is put back here.
 void readoutFirstSamples(EngineState& e) {
     ShowFramebuffer& f = e.frame;
-    if (f.copy == ShowFramebuffer::Copy::FirstSample) return;
     GLint program = 0, unit = 0, bound = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
@@ -313,7 +311,6 @@ void readoutFirstSamples(EngineState& e) {
     gl.useProgram(static_cast<GLuint>(program));
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(bound));
     gl.activeTexture(static_cast<GLenum>(unit));
-    f.copy = ShowFramebuffer::Copy::FirstSample;
 }
 
 void flipRows(uint8_t* rgb, int width, int height, std::vector<uint8_t>& scratch) {
@@ -399,8 +396,10 @@ void frameRelease() {
 void pointerUpdate(uint64_t now) {
     EngineState& e = engine();
     if (e.options.headless || !e.window) return;
+    // Where on the desktop: a window that moves or changes size does not
+    // move the pointer.
     int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
+    SDL_GetGlobalMouseState(&x, &y);
     if (x != e.pointerX || y != e.pointerY) {
         e.pointerX = x;
         e.pointerY = y;

@@ -4,15 +4,12 @@
 // the picture's height from its top and bottom edges, and the picture drawn
 // live is, byte for byte, the headless picture of the same moment. The clock
 // is fixed (the manual clock), the screen is grabbed with ffmpeg's x11grab.
-// Xvfb picks a free display number; LUMIVARRE_XVFB_DISPLAY (":42") names one.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,69 +21,13 @@
 #include "engine/orbisane.h"
 #include "platform/platform.h"
 #include "test_app_support.h"
+#include "test_xvfb.h"
 
 #ifndef GL_RASTERIZER_DISCARD
 #define GL_RASTERIZER_DISCARD 0x8C89
 #endif
 
-extern char** environ;
-
 namespace {
-
-// A private X server with one screen of the given size.
-class Xvfb {
-public:
-    Xvfb(int width, int height) {
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args = {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
-        int fds[2] = {-1, -1};
-        if (const char* chosen = std::getenv("LUMIVARRE_XVFB_DISPLAY")) {
-            display_ = chosen;
-            args.insert(args.begin() + 1, chosen);
-        } else {
-            if (::pipe(fds) != 0) return;
-            args.insert(args.end(), {"-displayfd", std::to_string(fds[1])});
-        }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (fds[0] >= 0) posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (fds[0] >= 0) {
-            ::close(fds[1]);
-            char number[32] = {};
-            size_t got = 0;
-            ssize_t n;
-            while (got + 1 < sizeof number && (n = ::read(fds[0], number + got, 1)) == 1 && number[got] != '\n') ++got;
-            ::close(fds[0]);
-            if (got > 0) display_ = std::string(":") + std::string(number, got);
-        } else {
-            for (int i = 0; i < 100 && !platformHasDisplayAt(display_); ++i) ::usleep(50000);
-        }
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    bool running() const { return pid_ > 0 && !display_.empty(); }
-    const std::string& display() const { return display_; }
-
-private:
-    static bool platformHasDisplayAt(const std::string& display) {
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        return platformHasDisplay();
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct ScreenCase {
     const char* name;
@@ -98,7 +39,17 @@ struct ScreenCase {
 };
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
-class LiveScreen : public ::testing::TestWithParam<ScreenCase> {};
+class LiveScreen : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    // The show lets go of the display before the server goes: Xlib ends a
+    // process whose server disappears under it.
+    void TearDown() override {
+        shutDownShow();
+        orbConfigure(OrbOptions{});
+        server.reset();
+    }
+    std::unique_ptr<testsupport::Xvfb> server;
+};
 
 // The moment: the opening waterfall with the letterbox lines fully lit
 // (engine time 3 s); ten frames per second keep the warm-up short.
@@ -133,9 +84,9 @@ TEST_P(LiveScreen, FullScreenFitsThePictureAndDrawsWhatHeadlessDraws) {
                                  "--fsaa", "2"},
                                 dir);
 
-    Xvfb server(c.screenW, c.screenH);
-    ASSERT_TRUE(server.running()) << "Xvfb did not start (make deps installs it)";
-    setenv("DISPLAY", server.display().c_str(), 1);
+    server = std::make_unique<testsupport::Xvfb>(c.screenW, c.screenH);
+    ASSERT_TRUE(server->running()) << "Xvfb did not start (make deps installs it)";
+    setenv("DISPLAY", server->display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
@@ -174,11 +125,11 @@ TEST_P(LiveScreen, FullScreenFitsThePictureAndDrawsWhatHeadlessDraws) {
     orbPresent();
     platformSwapBuffers(orbGetHDC());
     glFinish();
-    const std::string screen = testsupport::capture(
-        "ffmpeg -nostdin -v error -f x11grab -video_size " + std::to_string(c.screenW) + "x" +
-        std::to_string(c.screenH) + " -i " + server.display() + " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    PlatformMessage message;  // pumping also sends what the swap queued to the server
+    while (platformPeekMessage(message)) {
+    }
+    const std::string screen = server->grab(c.screenW, c.screenH);
     shutDownShow();
-    orbConfigure(OrbOptions{});
 
     // Live and headless: the same bytes.
     const testsupport::ProgramResult shot = headless.wait();
