@@ -15,6 +15,7 @@
 
 #include "engine/orbisane.h"
 #include "platform/platform.h"
+#include "test_app_support.h"
 #include "test_xvfb.h"
 
 namespace {
@@ -161,3 +162,13 @@ TEST_P(LiveWindow, FitsTheDesktopTogglesFullScreenAndShowsThePictureUpright) {
 
 INSTANTIATE_TEST_SUITE_P(Live, LiveWindow, ::testing::Values(0, 2),
                          [](const auto& info) { return "fsaa" + std::to_string(info.param); });
+
+TEST(LiveDisplay, ADisplayTheDesktopLacksIsRefusedBeforeAnythingOpens) {
+    const testsupport::Xvfb server(800, 600);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start (make deps installs it)";
+    const std::string dir = testsupport::scratchDir("live_display");
+    const testsupport::ProgramResult r = testsupport::runProgram(
+        {"--data", LUMIVARRE_TEST_DATA, "--display", "1"}, dir, {"DISPLAY=" + server.display(), "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "lumivarre: --display 1: there is no such display (this desktop has 1: 0..0)\n");
+}
