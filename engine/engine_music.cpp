@@ -346,7 +346,8 @@ void musicClockUpdate(uint64_t now) {
     if (!e.playing) {
         e.shownAtNs = now;
     } else {
-        const double elapsed = static_cast<double>(framesFromNs(now > e.shownAtNs ? now - e.shownAtNs : 0));
+        // Not rounded to whole frames: the system clock must not lose a little every frame.
+        const double elapsed = static_cast<double>(now > e.shownAtNs ? now - e.shownAtNs : 0) * kOrbSampleRate * 1e-9;
         e.shownAtNs = now;
         double next = e.shownFrame + elapsed;  // by the system clock
         if (e.sound) watchDevice(e, now, next);
