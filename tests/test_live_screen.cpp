@@ -23,10 +23,6 @@
 #include "test_app_support.h"
 #include "test_xvfb.h"
 
-#ifndef GL_RASTERIZER_DISCARD
-#define GL_RASTERIZER_DISCARD 0x8C89
-#endif
-
 namespace {
 
 struct ScreenCase {
@@ -108,14 +104,9 @@ TEST_P(LiveScreen, FullScreenFitsThePictureAndDrawsWhatHeadlessDraws) {
     EXPECT_EQ(orbGetWindowWidth(), c.width) << "the window as the show sees it is the picture";
     EXPECT_EQ(orbGetWindowHeight(), c.height);
 
+    // The frames before the moment advanced alone, as the screenshot does.
     const FramePlan plan(launch.fps, kMomentMs);
-    for (int64_t j = 0; j < plan.warmupFrames; ++j) {
-        orbSetManualClock(static_cast<int>(plan.rate.frameOffsetMs(j)), static_cast<float>(plan.rate.frameTime(j)),
-                          static_cast<float>(plan.rate.frameTime(1)));
-        glEnable(GL_RASTERIZER_DISCARD);
-        drawShowFrame();
-        glDisable(GL_RASTERIZER_DISCARD);
-    }
+    ASSERT_TRUE(advanceShowTo(plan));
     orbSetManualClock(plan.positionOf(0), static_cast<float>(plan.timeOf(0)), static_cast<float>(plan.deltaOf(0)));
     drawShowFrame();
     std::vector<uint8_t> live(static_cast<size_t>(c.width) * c.height * 3);
