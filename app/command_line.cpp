@@ -232,7 +232,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     app.get_formatter()->column_width(34);
 
     std::string resolution = "1024x768", aspect, fsaa = "2", start = "0", screenshot, fps = "60";
-    std::string from = "0", to = std::to_string(kShowEndMs), vsync = "on", audioOffset = "0";
+    std::string from = "0", to = std::to_string(kShowEndMs), vsync = "on", audioOffset = "0", displayIndex = "0";
 
     const std::string display = "Display (with --no-dialog, or for the headless modes)";
     auto* noDialog = app.add_flag("--no-dialog", o.noDialog, "Skip the setup dialog; the options below choose")
@@ -255,6 +255,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     auto* optOffset = app.add_option("--audio-offset", audioOffset,
                                      "Shift the picture against the sound by MS (positive: picture earlier, for a display that lags)")
                           ->default_str("0")->type_name("MS")->group(live);
+    auto* optDisplay = app.add_option("--display", displayIndex,
+                                      "The monitor to show on (and to open the dialog on): 0 is the primary")
+                           ->default_str("0")->type_name("N")->group(live);
+    auto* optStats = app.add_option("--stats", o.statsPath, "Also write one CSV row of timings per frame")
+                         ->type_name("FILE.csv")->group(live);
 
     auto* optData = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")
         ->type_name("FILE")->group("Data");
@@ -376,6 +381,8 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         {optStart, show, "live playback (not with --screenshot, --render or --bench)"},
         {optVsync, show, "live playback (not with --screenshot, --render or --bench)"},
         {optOffset, show, "live playback (not with --screenshot, --render or --bench)"},
+        {optDisplay, show, "live playback (not with --screenshot, --render or --bench)"},
+        {optStats, show, "live playback (not with --screenshot, --render or --bench)"},
         {optWindowed, show, "live playback (not with --screenshot, --render or --bench)"},
         {optNoOnTop, show, "live playback (not with --screenshot, --render or --bench)"},
     };
@@ -406,6 +413,9 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         return fail("--vsync: '" + vsync + "' is not on or off");
     }
     if (!intOption("--audio-offset", audioOffset, -10000, 10000, o.audioOffsetMs, error)) return fail(error);
+    // Whether the display exists is asked of the desktop when the show starts.
+    if (!intOption("--display", displayIndex, 0, 63, o.display, error)) return fail(error);
+    if (optStats->count() && o.statsPath.empty()) return fail("--stats: the path is empty");
     if (!parseFrameRate(fps, o.fps, error)) return fail(error);
     if (!intOption("--from", from, 0, kShowEndMs - 1, o.fromMs, error)) return fail(error);
     if (!intOption("--to", to, 1, kShowEndMs, o.toMs, error)) return fail(error);

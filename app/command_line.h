@@ -70,6 +70,8 @@ struct LaunchOptions {
     int startMs = 0;
     bool vsync = true;
     int audioOffsetMs = 0;
+    int display = 0;        // SDL's numbering: 0 is the primary
+    std::string statsPath;  // --stats: one CSV row per frame
 
     std::string dataPath;  // empty: the default search (data.pak beside the program, then here)
 

@@ -80,7 +80,7 @@ bool dialogOpenDisplay() {
     return opened;
 }
 
-bool runSetupDialog() {
+bool runSetupDialog(int display) {
     if (!dialogOpenDisplay()) {
         std::fputs(kDialogMessageNoDisplay, stderr);
         return ShowSettings::values.showConfirmed;
@@ -92,7 +92,10 @@ bool runSetupDialog() {
         std::fprintf(stderr, kDialogMessageCannotBuild, error.c_str());
         return ShowSettings::values.showConfirmed;
     }
-    view->show();
+    // The show's window opens on the chosen display; the dialog asks there too.
+    PlatformRect area;
+    const bool placed = display > 0 && platformDisplayBounds(display, area);
+    view->show(placed ? &area : nullptr);
     view->runModal();
     return ShowSettings::values.showConfirmed;
 }
@@ -206,10 +209,22 @@ void DialogView::connectSignals() {
 // >>showing
 // ---------------------------------------------------------------------------
 
-void DialogView::show() {
+void DialogView::show(const PlatformRect* area) {
     if (!window_) return;
     GdkDisplay* display = gtk_widget_get_display(window_);
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    GdkMonitor* monitor = nullptr;
+    if (area) {
+        // GDK measures in its own scaled units, the desktop in device pixels.
+        const int cx = area->x + area->width / 2, cy = area->y + area->height / 2;
+        for (int i = 0; i < gdk_display_get_n_monitors(display) && !monitor; ++i) {
+            GdkMonitor* m = gdk_display_get_monitor(display, i);
+            GdkRectangle g;
+            gdk_monitor_get_geometry(m, &g);
+            const int k = gdk_monitor_get_scale_factor(m);
+            if (cx >= g.x * k && cx < (g.x + g.width) * k && cy >= g.y * k && cy < (g.y + g.height) * k) monitor = m;
+        }
+    }
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
     if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
     if (monitor) {
         GdkRectangle desktop;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/platform.h"
+
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkBuilder GtkBuilder;
 typedef struct _GtkCssProvider GtkCssProvider;
@@ -47,9 +49,10 @@ public:
     DialogView(const DialogView&) = delete;
     DialogView& operator=(const DialogView&) = delete;
 
-    // Centres the dialog on the primary screen, keeps it above other windows,
-    // shows it and gives "Show" the keyboard focus.
-    void show();
+    // Centres the dialog on the monitor that holds the centre of `area`
+    // (desktop pixels; null: the primary monitor), keeps it above other
+    // windows, shows it and gives "Show" the keyboard focus.
+    void show(const PlatformRect* area = nullptr);
     // Returns once the logic has ended the dialog; the window is gone then.
     void runModal();
 

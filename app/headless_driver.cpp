@@ -2,13 +2,11 @@
 // the offscreen driver, with the clocks set frame by frame.
 #include "app/headless_driver.h"
 
-#include <GL/gl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -55,7 +53,6 @@ void HeadlessShow::start(const LaunchOptions& options, const std::string& archiv
     startShow(archive.c_str(), timings);
     width_ = orbGetWindowWidth();
     height_ = orbGetWindowHeight();
-    rowScratch_.resize(static_cast<size_t>(width_) * 3);
 }
 
 void HeadlessShow::drawFrame(int positionMs, double timeS, double deltaS) {
@@ -72,35 +69,16 @@ void HeadlessShow::advanceFrame(int positionMs, double timeS, double deltaS) {
 }
 
 void HeadlessShow::readFrame(std::vector<uint8_t>& rgb) {
-    const size_t row = static_cast<size_t>(width_) * 3;
-    rgb.resize(row * height_);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    for (int y = 0; y < height_ / 2; ++y) {
-        uint8_t* a = &rgb[row * y];
-        uint8_t* b = &rgb[row * (height_ - 1 - y)];
-        std::memcpy(rowScratch_.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, rowScratch_.data(), row);
-    }
+    rgb.resize(static_cast<size_t>(width_) * 3 * height_);
+    orbReadPicture(rgb.data());
 }
 
-void HeadlessShow::readFrameRgba(uint8_t* rgba) {
-    // RGBA bytes are llvmpipe's own layout: the read is a plain copy, where
-    // RGB would repack every pixel.
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-}
+void HeadlessShow::readFrameRgba(uint8_t* rgba) { orbReadPictureRgba(rgba); }
 
-void HeadlessShow::present() { platformSwapBuffers(orbGetHDC()); }
+void HeadlessShow::present() {
+    orbPresent();
+    platformSwapBuffers(orbGetHDC());
+}
 
 void HeadlessShow::finishBeforeExit(std::function<void()> finish) { g_finishBeforeExit = std::move(finish); }
 

@@ -45,7 +45,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool started_ = false;
-    std::vector<uint8_t> rowScratch_;
 };
 
 // Exit code of a headless run that SIGINT or SIGTERM stopped.

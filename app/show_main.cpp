@@ -6,14 +6,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/setup_dialog.h"
 #include "app/show_settings.h"
 #include "app/timeline.h"
+#include "app/video_writer.h"
 #include "engine/orbisane.h"
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
+#include "toolkit/opening_volume.h"
 
 #include "render/render_targets.h"
 #include "render/shader_holder.h"
@@ -30,6 +34,10 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -42,7 +50,11 @@ MainLoopIo MainLoopIo::platform() {
     io.translateMessage = platformTranslateMessage;
     io.dispatchMessage = platformDispatchMessage;
     io.setVolume = orbSetVolume;
-    io.swapBuffers = [] { platformSwapBuffers(orbGetHDC()); };
+    io.swapBuffers = [] {
+        orbPresent();
+        platformSwapBuffers(orbGetHDC());
+    };
+    io.toggleFullscreen = orbToggleFullscreen;
     return io;
 }
 
@@ -95,10 +107,7 @@ bool fadeStep(float& fadeTimer, const MainLoopIo& io) {
 void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
     // The volume rises as (t/9)^2 and is held at 1 until 10 s; after that the
     // loop leaves it alone, so a fade's own volume is never overwritten.
-    if (orbGetTime() < 10.0f && state.sound) {
-        const float ramp = linearRamp(orbGetTime(), 0.0f, 9.0f);
-        io.setVolume(ramp * ramp);
-    }
+    if (orbGetTime() < kOpeningVolumeUntilS && state.sound) io.setVolume(openingVolume(orbGetTime()));
 
     // Peeked into a scratch record: an empty queue must not wipe the last
     // message taken, whose wParam becomes the exit code.
@@ -116,6 +125,9 @@ void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
             if (state.message.key == kPlatformKeyEscape) {
                 state.fadeTimer = kFadeSeconds;
                 state.fading = true;
+            } else if (state.message.key == kPlatformKeyF11 ||
+                       (state.message.key == kPlatformKeyReturn && state.message.alt)) {
+                io.toggleFullscreen();
             }
             break;
         case PlatformMessageKind::KeyUp:
@@ -128,10 +140,18 @@ void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
         return;  // a pass that took a message draws nothing
     }
 
+    const double start = steadySeconds();
     drawShowFrame();
     if (state.fading) state.quit = fadeStep(state.fadeTimer, io);
     if (orbGetModulePosition() > kShowLastMs) state.quit = true;
+    const double drawn = steadySeconds();
     io.swapBuffers();
+    if (state.stats) {
+        const double presented = steadySeconds();
+        state.stats->record(LiveFrameRecord{orbGetModulePosition(), orbGetTime(), static_cast<float>((drawn - start) * 1000.0),
+                                        static_cast<float>((presented - drawn) * 1000.0),
+                                        static_cast<float>(presented - state.statsOriginS)});
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -210,14 +230,31 @@ void shutDownShow() {
 
 int runShow(const LaunchOptions& options, const std::string& archive) {
     g_clearColour = Vector(0.0f, 0.0f, 0.0f);
+    // What can be refused is refused before the dialog asks anything.
+    if (!options.statsPath.empty()) {
+        const std::string refusal = checkWritableFile(options.statsPath, "--stats");
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "lumivarre: %s\n", refusal.c_str());
+            return 1;
+        }
+    }
+    if (options.display > 0) {
+        const int displays = platformDisplayCount();
+        if (options.display >= displays) {
+            std::fprintf(stderr, "lumivarre: --display %d: there is no such display (this desktop has %d: 0..%d)\n",
+                         options.display, displays, displays - 1);
+            return 2;
+        }
+    }
     MainLoopState state;
+    std::unique_ptr<LiveStats> stats;
     bool failed = false;
     try {
         ShowSettings settings;
         if (options.noDialog) {
             applyLaunchSettings(options);
         } else {
-            runSetupDialog();
+            runSetupDialog(options.display);
         }
         if (!settings.showConfirmed()) {
             state.quit = true;
@@ -226,14 +263,26 @@ int runShow(const LaunchOptions& options, const std::string& archive) {
             engineOptions.vsync = options.vsync;
             engineOptions.audioOffsetMs = options.audioOffsetMs;
             engineOptions.startMs = options.startMs;
+            engineOptions.display = options.display;
             engineOptions.iconPng = programIconPng();
             orbConfigure(engineOptions);
             platformInstallSignalHandlers();
+            stats = std::make_unique<LiveStats>();
             startShow(archive.c_str());
             state.sound = settings.sound();
+            state.stats = stats.get();
+            state.statsOriginS = steadySeconds();
         }
         const MainLoopIo io = MainLoopIo::platform();
         while (!state.quit) mainLoopPass(state, io);
+        if (stats && stats->frames() > 0) {
+            orbMsg("%s", LiveStats::summaryLine(stats->summarise(orbGetRefreshRate())).c_str());
+            std::string error;
+            if (!options.statsPath.empty() && !stats->writeCsv(options.statsPath, error)) {
+                orbMsg("lumivarre: %s\n", error.c_str());
+                failed = true;
+            }
+        }
     } catch (const char* text) {
         orbMsg("Exception: %s\n", text);
         failed = true;

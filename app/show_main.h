@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_plan.h"
+#include "app/live_stats.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------
@@ -21,7 +22,8 @@ struct MainLoopIo {
     std::function<void(const PlatformMessage&)> translateMessage;
     std::function<void(const PlatformMessage&)> dispatchMessage;
     std::function<void(float)> setVolume;
-    std::function<void()> swapBuffers;
+    std::function<void()> swapBuffers;  // presents the picture, then swaps
+    std::function<void()> toggleFullscreen;
 
     static MainLoopIo platform();
 };
@@ -34,13 +36,16 @@ struct MainLoopState {
     // a frame time that takes it to exactly 0 would stop the fade unfinished.
     bool fading = false;
     bool sound = false;      // the volume ramp runs only with sound on
+    LiveStats* stats = nullptr;  // one record per frame when set
+    double statsOriginS = 0;      // steady clock (s) the records' times count from
 };
 
 constexpr float kFadeSeconds = 0.75f;
 constexpr int kShowLastMs = 227500;  // the loop ends on the first frame past this
 
 // A pass: the volume ramp, then either one message or one frame (timer, clear,
-// scenes, fade, end test, swap).
+// scenes, fade, end test, swap). Escape and quit fade out; F11 and Alt+Enter
+// toggle full screen.
 void mainLoopPass(MainLoopState& state, const MainLoopIo& io);
 
 // Draws one fade frame over the picture, sets the volume, runs the timer down

@@ -19,7 +19,7 @@
 
 #include "app/png_image.h"
 #include "engine/orbisane.h"
-#include "toolkit/easing.h"
+#include "toolkit/opening_volume.h"
 
 extern char** environ;
 
@@ -105,10 +105,10 @@ void RangeAudio::render(int64_t first, int64_t count, int16_t* out) const {
         // The live show raises the volume as (t/9)^2 over its first seconds of
         // engine time; the recording must sound the same.
         const double t = startTime_ + static_cast<double>(i) / kRate;
-        if (t < 10.0) {
-            const float ramp = linearRamp(static_cast<float>(t), 0.0f, 9.0f);
-            left *= ramp * ramp;
-            right *= ramp * ramp;
+        if (t < kOpeningVolumeUntilS) {
+            const float volume = openingVolume(static_cast<float>(t));
+            left *= volume;
+            right *= volume;
         }
         *out++ = toPcm16(left);
         *out++ = toPcm16(right);

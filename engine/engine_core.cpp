@@ -6,11 +6,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <initializer_list>
 
 #include "engine/engine_state.h"
 #include "platform/platform.h"
@@ -65,58 +65,65 @@ double aspectOf(int setting) {
     }
 }
 
-// Tries the asked multisample count, then each lower count the driver may
-// offer, down to none.
-void createWindowAndContext(EngineState& e, int width, int height, bool fullscreen,
-                            bool alwaysOnTop, int fsaaSamples) {
+// `width` x `height` shrunk to fit `room`, shape kept.
+void shrinkToFit(int& width, int& height, const SDL_Rect& room) {
+    if (room.w <= 0 || room.h <= 0 || (width <= room.w && height <= room.h)) return;
+    const double scale = std::min(static_cast<double>(room.w) / width, static_cast<double>(room.h) / height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+}
+
+// The window itself is never multisampled: the show draws into its own
+// framebuffer (engine_window.cpp), which carries the samples.
+void createWindowAndContext(EngineState& e, int width, int height, bool fullscreen, bool alwaysOnTop) {
+    SDL_GL_ResetAttributes();
+    // No version or profile: the driver gives its highest compatibility
+    // context, and a driver short of features meets the show's own checks.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
     Uint32 flags = SDL_WINDOW_OPENGL;
+    int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, w = width, h = height;
     if (e.options.headless) {
         flags |= SDL_WINDOW_HIDDEN;
     } else {
-        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+        const int displays = SDL_GetNumVideoDisplays();
+        if (e.options.display < 0 || e.options.display >= displays)
+            throwText("Orbisane: there is no display %d (displays: 0..%d)", e.options.display, displays - 1);
+        e.display = e.options.display;
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
         if (alwaysOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    }
-    std::vector<int> counts{fsaaSamples > 0 ? fsaaSamples : 0};
-    for (int c : {16, 8, 6, 4, 2, 0})
-        if (c < counts.front()) counts.push_back(c);
-
-    for (size_t i = 0; i < counts.size(); ++i) {
-        const int samples = counts[i];
-        // No version or profile: the driver gives its highest compatibility
-        // context, and a driver short of features meets the show's own checks.
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-
-        Uint32 tryFlags = flags;
-        SDL_Window* window = SDL_CreateWindow(e.options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED, width, height, tryFlags);
-        if (!window && (flags & SDL_WINDOW_FULLSCREEN)) {
-            // No mode of that size: cover the desktop instead.
-            tryFlags = (flags & ~SDL_WINDOW_FULLSCREEN) | SDL_WINDOW_FULLSCREEN_DESKTOP;
-            window = SDL_CreateWindow(e.options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, width, height, tryFlags);
+        SDL_Rect room{0, 0, 0, 0};
+        SDL_GetDisplayUsableBounds(e.display, &room);
+        shrinkToFit(w, h, room);
+        e.windowedWidth = w;
+        e.windowedHeight = h;
+        x = y = SDL_WINDOWPOS_CENTERED_DISPLAY(e.display);
+        SDL_Rect bounds;
+        if (fullscreen && SDL_GetDisplayBounds(e.display, &bounds) == 0) {
+            // Desktop full screen: the display keeps its mode. The window is
+            // made the display's size itself, for desktops without a window
+            // manager to act on the request.
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            x = bounds.x;
+            y = bounds.y;
+            w = bounds.w;
+            h = bounds.h;
         }
-        SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context) {
-            const std::string why = SDL_GetError();
-            if (window) SDL_DestroyWindow(window);
-            if (i + 1 < counts.size())
-                orbMsg("Orbisane: %d-sample antialiasing refused (%s), trying %d\n", samples,
-                       why.c_str(), counts[i + 1]);
-            else
-                throwText("Orbisane: cannot open a %dx%d OpenGL window: %s", width, height, why.c_str());
-            continue;
-        }
-        e.window = window;
-        e.context = context;
-        return;
     }
+    SDL_Window* window = SDL_CreateWindow(e.options.windowTitle.c_str(), x, y, w, h, flags);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        const std::string why = SDL_GetError();
+        if (window) SDL_DestroyWindow(window);
+        throwText("Orbisane: cannot open a %dx%d OpenGL window: %s", width, height, why.c_str());
+    }
+    e.window = window;
+    e.context = context;
+    e.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void setIcon(EngineState& e) {
@@ -196,22 +203,21 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     if (videoStarted != 0) throwText("Orbisane: cannot start SDL video: %s", SDL_GetError());
     e.sdlVideo = true;
 
-    createWindowAndContext(e, width, height, fullscreen, alwaysOnTop, fsaaSamples);
+    createWindowAndContext(e, width, height, fullscreen, alwaysOnTop);
     SDL_GL_MakeCurrent(e.window, e.context);
-    SDL_GL_GetDrawableSize(e.window, &e.width, &e.height);
+    e.width = width;
+    e.height = height;
     e.aspectRatio = aspectRatio;
-    GLint sampleBuffers = 0, samples = 0;
-    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-    glGetIntegerv(GL_SAMPLES, &samples);
-    e.fsaaSamples = sampleBuffers ? samples : 0;
+    frameCreate(fsaaSamples);
     if (e.fsaaSamples < fsaaSamples)
         orbMsg("Orbisane: %d-sample antialiasing asked, the driver gives %d\n", fsaaSamples, e.fsaaSamples);
     if (!e.options.headless && SDL_GL_SetSwapInterval(e.options.vsync ? 1 : 0) != 0 && e.options.vsync)
         orbMsg("Orbisane: vsync not available: %s\n", SDL_GetError());
     if (e.options.headless) SDL_GL_SetSwapInterval(0);
     setIcon(e);
-    // A show on the whole screen has no use for the pointer.
-    if (!e.options.headless && (SDL_GetWindowFlags(e.window) & SDL_WINDOW_FULLSCREEN)) SDL_ShowCursor(SDL_DISABLE);
+    e.pointerShown = true;
+    e.pointerMovedNs = monotonicNs();
+    pointerUpdate(e.pointerMovedNs);
 
     // The state every frame starts from until the show changes it.
     glViewport(0, 0, e.width, e.height);
@@ -239,6 +245,7 @@ void orbShutDown() {
     texturesRelease();
     e.textures.clear();
     spectrumRelease();
+    frameRelease();
     if (e.window) SDL_ShowCursor(SDL_ENABLE);
     if (e.context) SDL_GL_DeleteContext(e.context);
     if (e.window) SDL_DestroyWindow(e.window);
@@ -248,6 +255,7 @@ void orbShutDown() {
     e.sdlVideo = false;
     archiveClose();
     e.width = e.height = 0;
+    e.fullscreen = false;
     e.timerStarted = false;
     e.time = e.deltaTime = 0.0f;
     e.manualClock = false;

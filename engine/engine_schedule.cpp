@@ -117,7 +117,8 @@ const OrbEffectInfo& orbGetEffectInfo(int index) {
 }
 
 // ---------------------------------------------------------------------------
-// >>clock: engine time in seconds on a monotonic clock, or the manual clock
+// >>clock: engine time in seconds on a monotonic clock, or the manual clock;
+// read once per frame by orbUpdateTimer
 // ---------------------------------------------------------------------------
 
 void orbInitTimer() {
@@ -130,10 +131,16 @@ void orbInitTimer() {
 
 void orbUpdateTimer() {
     EngineState& e = engine();
-    if (e.manualClock || !e.timerStarted) return;
-    const float now = static_cast<float>(static_cast<double>(monotonicNs() - e.timerOriginNs) * 1e-9);
-    e.deltaTime = now - e.time;
-    e.time = now;
+    if (e.manualClock) return;
+    // One reading per frame: engine time, frame time and music position all
+    // come from this instant, and every getter returns them until the next frame.
+    const uint64_t now = monotonicNs();
+    if (e.timerStarted) {
+        const float seconds = static_cast<float>(static_cast<double>(now - e.timerOriginNs) * 1e-9);
+        e.deltaTime = seconds - e.time;
+        e.time = seconds;
+    }
+    musicClockUpdate(now);
 }
 
 float orbGetTime() {

@@ -43,8 +43,40 @@ struct PlaybackState {
     std::mutex mutex;          // guards the fields below against the callback
     int64_t framesOut = 0;     // frames handed to the device so far (song frame index)
     uint64_t callbackTicks = 0;  // monotonic time (ns) of the last callback
+    uint64_t callbacks = 0;      // callbacks so far
     bool anyCallback = false;
-    std::atomic<float> volume{1.0f};
+    // Set by the main thread while the show runs on the system clock: the next
+    // callback plays from where the show is (resyncFrame at resyncNs, moved on
+    // by the time since) instead of from where the device stopped.
+    bool resyncPending = false;
+    int64_t resyncFrame = 0;
+    uint64_t resyncNs = 0;
+    int64_t resumedFrame = 0;  // the song frame the last resync began with
+    std::atomic<float> volume{0.0f};  // the target, set once per frame; silent until set
+    float appliedVolume = 0.0f;       // callback only: where the last buffer ended
+};
+
+// Which clock moves the music position.
+enum class ClockSource {
+    Device,  // frames the audio device has taken, less its latency
+    System,  // the monotonic clock, from where the position was
+};
+
+// The framebuffer the show draws into as its window, and the single-sampled
+// copies of it that are read back and put on the real window.
+struct ShowFramebuffer {
+    unsigned drawFbo = 0;  // 0: drawing goes straight to the window (no FBO support)
+    unsigned colour = 0;   // renderbuffer, or a multisample texture when samples > 0
+    unsigned depth = 0;    // renderbuffer with as many samples as the colour
+    bool colourIsTexture = false;
+    int samples = 0;
+    // Rows in memory top first, as a real window keeps them. Multisampled
+    // pictures are drawn so: a pixel's samples then lie where a window's would.
+    bool topRowFirst = false;
+    unsigned resolveFbo = 0, resolveColour = 0;  // samples averaged (presentation)
+    unsigned readoutFbo = 0, readoutColour = 0;  // first sample of each pixel, GL row order (read back)
+    unsigned readoutProgram = 0;                 // compute program that makes the readout
+    bool upperLeftOrigin = false;  // the clip origin GL has now
 };
 
 struct EngineState {
@@ -64,9 +96,16 @@ struct EngineState {
     // >>window
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    int width = 0, height = 0;  // drawable size in pixels
+    int width = 0, height = 0;  // the show's picture in pixels: the framebuffer it draws into
     int aspectRatio = 0;        // 0 = 4:3, 1 = 16:10, 2 = 16:9
     int fsaaSamples = 0;        // what the driver gave
+    int display = 0;            // SDL display index the window opened on
+    int windowedWidth = 0, windowedHeight = 0;  // the window's size when not full screen
+    bool fullscreen = false;
+    bool pointerShown = true;
+    int pointerX = -1, pointerY = -1;
+    uint64_t pointerMovedNs = 0;
+    ShowFramebuffer frame;
 
     // >>archive
     std::string archivePath;       // resolved, what PhysicsFS mounted
@@ -89,6 +128,7 @@ struct EngineState {
     bool manualClock = false;
     int manualPositionMs = 0;
     float manualTime = 0.0f, manualDelta = 0.0f;
+    int positionMs = 0;  // the music position of this frame, read by orbUpdateTimer
 
     // >>music: the song is read through streams, each rendering it from the
     // start a few seconds ahead of its reader (engine_song_stream.h): one for
@@ -105,7 +145,15 @@ struct EngineState {
     int64_t playStartFrame = 0;
     unsigned audioDevice = 0;        // SDL_AudioDeviceID, 0 = none
     int deviceBufferFrames = 0;
-    int64_t lastHeardFrame = 0;      // keeps the heard position from stepping back
+    bool audioSubsystem = false;     // SDL audio started (a device may still be missing)
+    // The picture's position in song frames (audio offset included), read once
+    // per frame; it never steps back and never stands still while playing.
+    double shownFrame = 0.0;
+    uint64_t shownAtNs = 0;          // when shownFrame was read
+    ClockSource clockSource = ClockSource::System;
+    uint64_t systemSinceNs = 0;      // when the show went over to the system clock
+    uint64_t nextReopenNs = 0;       // next try to open a missing or lost device
+    OrbAudioFault simulatedFault = OrbAudioFault::None;  // tests
     PlaybackState playback;
 };
 
@@ -134,6 +182,13 @@ void musicOpenDevice();
 void musicShutDown();
 // Logs what went wrong while a stream rendered the song, once per process run.
 void musicReportProblem(SongStream& stream);
+// Reads the music position for the frame starting at `now` (live clock only).
+void musicClockUpdate(uint64_t now);
+
+// >>window: the show's framebuffer, presentation, full screen and the pointer
+void frameCreate(int samplesAsked);  // after the context; sets width, height, fsaaSamples
+void frameRelease();
+void pointerUpdate(uint64_t now);
 
 // >>textures
 // Reads the archive's pictures and starts decoding them on worker threads;

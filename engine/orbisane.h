@@ -41,12 +41,16 @@ void orbAddEffect(unsigned long start, unsigned long end, int layer, const char*
 void orbInitEffects();  // init(start, end) of each effect once
 
 void orbInitTimer();
+// Reads the clocks once at the start of a frame: engine time, frame time and
+// music position are what the getters return until the next call.
 void orbUpdateTimer();
 float orbGetTime();       // s since orbInitTimer
 float orbGetDeltaTime();  // s between the last two orbUpdateTimer calls
 
 void orbPlaySong(int songNumber);  // 1 is the only song
-int orbGetModulePosition();        // ms, the position the listener hears now
+// ms: the position the picture shows in this frame, read by orbUpdateTimer
+// (the audio device's clock, or the system clock while there is no device).
+int orbGetModulePosition();
 // Fills `count` (512 or 1024) non-negative magnitudes of the song's spectrum in a
 // window ending at the current music position; a pure function of the position.
 void orbGetSpectrum(float* buffer, int count);
@@ -63,6 +67,8 @@ void orbRun();
 
 void orbPerspective2D(float w, float h);  // x 0..w, y 0..h, (0,0) bottom left
 void orbPerspective3D();                  // the show's perspective at the chosen aspect
+// The window as the show sees it is the picture: an off-screen framebuffer of
+// the size given to orbInitEx, put on the real window by orbPresent.
 void orbResetViewport();
 int orbGetWindowWidth();
 int orbGetWindowHeight();
@@ -80,6 +86,7 @@ struct OrbOptions {
     // and the clocks are driven by orbSetManualClock instead of real time.
     bool headless = false;
     bool vsync = true;           // live only
+    int display = 0;             // live only: SDL display index the window opens on
     int audioOffsetMs = 0;       // live only: visuals shifted against the sound
     int startMs = 0;             // live only: music begins at this position
     std::string windowTitle = "Lumivarre";
@@ -91,8 +98,47 @@ struct OrbOptions {
 void orbConfigure(const OrbOptions& options);
 const OrbOptions& orbGetOptions();
 
-// Headless clock: the next frame shows music position `positionMs`, engine
-// time `timeS` and frame time `deltaS`. orbUpdateTimer does not move it.
+// >>window: the picture's framebuffer and its presentation
+
+// The GL framebuffer the show draws into as its window: what unbinding an
+// off-screen target returns to. 0 only on a driver without framebuffer objects.
+unsigned orbGetWindowFramebuffer();
+// Makes `framebuffer` the draw target (GL_FRAMEBUFFER). Bind through this, not
+// directly: the window's picture may keep its rows top first, as a real
+// window does, and GL is told so while it is bound.
+void orbBindFramebuffer(unsigned framebuffer);
+// Where orbPresent puts the picture in the window's drawable (pixels, from the
+// top left): as large as fits with the picture's shape kept, centred; the rest
+// is black. An integer scale copies pixels as squares, any other filters linearly.
+struct OrbPresentRect {
+    int x, y, width, height;
+    int drawableWidth, drawableHeight;
+    bool wholeScale;
+};
+OrbPresentRect orbGetPresentRect();
+// Puts the frame drawn so far on the window (multisamples resolved first);
+// call before swapping. The picture's framebuffer stays bound.
+void orbPresent();
+// The frame drawn so far: width x height RGB bytes, top row first; each pixel
+// as reading a window gives it (a multisampled pixel by its first sample).
+void orbReadPicture(uint8_t* rgb);
+// The same pixels as GL copies them fastest: width x height RGBA bytes (alpha
+// not used), bottom row first; the caller flips them as it writes them out.
+void orbReadPictureRgba(uint8_t* rgba);
+// Refresh rate (Hz) of the window's display; 0 when it does not say.
+int orbGetRefreshRate();
+// Desktop full screen on the window's display, or back to the window.
+void orbToggleFullscreen();
+bool orbIsFullscreen();
+
+// Tests: a fault of the sound device until the next call with None. Stalled:
+// it takes no more sound; Unplugged: it is gone, and opening one fails.
+enum class OrbAudioFault { None, Stalled, Unplugged };
+void orbSimulateAudioFault(OrbAudioFault fault);
+
+// Manual clock (headless runs; tests of a live window): the next frame shows
+// music position `positionMs`, engine time `timeS` and frame time `deltaS`.
+// orbUpdateTimer does not move it.
 void orbSetManualClock(int positionMs, float timeS, float deltaS);
 // Hands a live show's clocks back to the timer and the music after a warm-up
 // that drove them by hand (a live start past 0). Headless runs keep theirs.

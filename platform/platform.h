@@ -19,11 +19,15 @@ enum class PlatformMessageKind {
     Other,    // anything else the window receives (expose, focus, ...)
 };
 
+// Key codes as Windows names them (letters are their upper-case codes).
 constexpr int kPlatformKeyEscape = 0x1B;
+constexpr int kPlatformKeyReturn = 0x0D;  // also the keypad's Enter
+constexpr int kPlatformKeyF11 = 0x7A;
 
 struct PlatformMessage {
     PlatformMessageKind kind = PlatformMessageKind::Other;
     int key = 0;
+    bool alt = false;     // an Alt key was held (key messages)
     intptr_t wParam = 0;  // the value a normal end returns as the exit code
 };
 
@@ -71,6 +75,13 @@ void* platformGetProcAddress(const char* name);  // null when the driver lacks i
 void platformSwapBuffers(void* hdc);
 // True when a display server can be reached (X11 or Wayland).
 bool platformHasDisplay();
+
+// >>displays: the monitors of the desktop, in SDL's numbering (0 is the primary)
+struct PlatformRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+int platformDisplayCount();  // 0 when there is no display
+bool platformDisplayBounds(int display, PlatformRect& bounds);
 
 // ---------------------------------------------------------------------------
 // >>exit: refusals that end the process where they are found

@@ -1,10 +1,11 @@
-// GL entry points, buffer swap and the display probe.
+// GL entry points, buffer swap, the display probe and the desktop's displays.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -67,4 +68,32 @@ bool platformHasDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
     return (wayland && *wayland && waylandReachable(wayland)) || (x11 && *x11 && x11Reachable(x11));
+}
+
+namespace {
+
+// SDL's video for a query, started and stopped around it when nobody else has
+// it running (the setup dialog asks before the engine starts).
+template <typename F>
+auto withVideo(F query) {
+    const bool started = !SDL_WasInit(SDL_INIT_VIDEO);
+    if (started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return query(false);
+    auto result = query(true);
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return result;
+}
+
+}  // namespace
+
+int platformDisplayCount() {
+    return withVideo([](bool ok) { return ok ? std::max(0, SDL_GetNumVideoDisplays()) : 0; });
+}
+
+bool platformDisplayBounds(int display, PlatformRect& bounds) {
+    return withVideo([&](bool ok) {
+        SDL_Rect r;
+        if (!ok || SDL_GetDisplayBounds(display, &r) != 0) return false;
+        bounds = PlatformRect{r.x, r.y, r.w, r.h};
+        return true;
+    });
 }

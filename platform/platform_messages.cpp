@@ -16,6 +16,8 @@ void onSignal(int) { g_signalsReceived = g_signalsReceived + 1; }
 
 int keyCodeOf(SDL_Keycode key) {
     if (key == SDLK_ESCAPE) return kPlatformKeyEscape;
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return kPlatformKeyReturn;
+    if (key == SDLK_F11) return kPlatformKeyF11;
     // Letters as upper-case codes, the way key-down messages name them.
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     return static_cast<int>(key);
@@ -40,6 +42,7 @@ bool platformPeekMessage(PlatformMessage& message) {
         case SDL_KEYDOWN:
             message.kind = PlatformMessageKind::KeyDown;
             message.key = keyCodeOf(event.key.keysym.sym);
+            message.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
             break;
         case SDL_KEYUP:
             message.kind = PlatformMessageKind::KeyUp;

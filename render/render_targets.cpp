@@ -129,7 +129,7 @@ void RenderTargets::createTargets() {
                                  depth.size);
     }
 
-    // Asked with no framebuffer object bound, i.e. of the window's framebuffer.
+    // Asked of the window's framebuffer: none of the chain's own is bound yet.
     const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
     if (status != GL_FRAMEBUFFER_COMPLETE_EXT) stopOnStatus("RenderTargets::init", status);
 
@@ -156,7 +156,7 @@ void RenderTargets::createTargets() {
     attachColour(slots128_[0], depth128, work128a);
     attachColour(slots128_[1], depth128, work128b);
 
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    orbBindFramebuffer(orbGetWindowFramebuffer());
 }
 
 // ---------------------------------------------------------------------------
@@ -192,7 +192,7 @@ void RenderTargets::release() {
 // change afterwards without coming through here, so neither does its status.
 void RenderTargets::attachColour(Slot& slot, GLuint depth, GLuint texture) {
     using namespace glx;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, slot.fbo);
+    orbBindFramebuffer(slot.fbo);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
                               texture, 0);
     glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
@@ -208,7 +208,7 @@ void RenderTargets::bindTextureFBO(Slot (&slots)[N], GLuint depth, GLsizei size,
         if (slot.attached == texture && texture != 0) hit = &slot;
     }
     if (hit) {
-        glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, hit->fbo);
+        orbBindFramebuffer(hit->fbo);
     } else {
         // A texture of the caller's own: the size's first framebuffer takes it
         // (and gives its usual texture back on that texture's next bind).
@@ -230,8 +230,10 @@ void RenderTargets::bindTextureFBO128(GLuint texture) {
     bindTextureFBO(slots128_, depth128, 128, texture);
 }
 
+// The window is the engine's picture framebuffer, which it puts on the real
+// window when the frame is presented.
 void RenderTargets::unbindFBO() {
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    orbBindFramebuffer(orbGetWindowFramebuffer());
     orbResetViewport();
 }
 

@@ -39,7 +39,8 @@ TEST(CommandLine, LiveFlagsWithNoDialog) {
     LaunchOptions o;
     const CommandLineResult r = parse({"--no-dialog", "--resolution", "1280x720", "--fsaa", "4", "--windowed",
                                        "--mute", "--no-on-top", "--start", "96000", "--vsync", "off",
-                                       "--audio-offset", "-40", "--data", "/tmp/x.pak"},
+                                       "--audio-offset", "-40", "--data", "/tmp/x.pak", "--display", "1",
+                                       "--stats", "frames.csv"},
                                       o);
     ASSERT_TRUE(r.run) << r.error;
     EXPECT_EQ(o.width, 1280);
@@ -51,6 +52,14 @@ TEST(CommandLine, LiveFlagsWithNoDialog) {
     EXPECT_FALSE(o.vsync);
     EXPECT_EQ(o.audioOffsetMs, -40);
     EXPECT_EQ(o.dataPath, "/tmp/x.pak");
+    EXPECT_EQ(o.display, 1);
+    EXPECT_EQ(o.statsPath, "frames.csv");
+
+    // The display and the statistics need no --no-dialog: the dialog opens on that display.
+    LaunchOptions withDialog;
+    ASSERT_TRUE(parse({"--display", "2", "--stats", "s.csv"}, withDialog).run);
+    EXPECT_EQ(withDialog.display, 2);
+    EXPECT_FALSE(withDialog.noDialog);
 }
 
 TEST(CommandLine, AspectDefaultsToTheNearestShapeAndCanBeForced) {
@@ -192,6 +201,11 @@ TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
         {{"--no-dialog", "--start", "12.5"}, "--start"},
         {{"--no-dialog", "--vsync", "maybe"}, "--vsync"},
         {{"--no-dialog", "--audio-offset", "x"}, "--audio-offset"},
+        {{"--display", "-1"}, "--display"},
+        {{"--display", "one"}, "--display"},
+        {{"--stats", ""}, "--stats"},
+        {{"--screenshot", "10", "--output", "a.png", "--display", "1"}, "--display"},
+        {{"--render", "a.mp4", "--stats", "s.csv"}, "--stats"},
         {{"--resolution", "800x600"}, "--no-dialog"},  // the dialog would overrule it
         {{"--screenshot", "1000"}, "--output"},
         {{"--screenshot", "1000", "--output", "shot.jpg"}, ".png"},

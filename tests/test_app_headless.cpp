@@ -91,6 +91,22 @@ TEST(Headless, AMomentBetweenGridFramesIsTheSameInScreenshotAndRender) {
     EXPECT_EQ(pixels(dir + "/shot.png"), pixels(dir + "/r/frame_000000.png"));
 }
 
+// Without antialiasing the picture is kept in GL's row order and read straight
+// from its framebuffer, not through the first-sample copy the default (above)
+// goes through: a render, which flips the rows while writing them, and a
+// screenshot, which flips them as it reads, must still agree.
+TEST(Headless, WithoutAntialiasingRenderedFramesAreTheScreenshots) {
+    const std::string dir = testsupport::scratchDir("headless_fsaa0");
+    const ProgramResult r =
+        runProgram(with({"--fsaa", "0", "--mute", "--render", dir + "/r", "--from", kMoment, "--to", "20001"}), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const ProgramResult s = runProgram(with({"--fsaa", "0", "--screenshot", kMoment, "--output", dir + "/shot.png"}), dir);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    const std::vector<uint8_t> frame = pixels(dir + "/r/frame_000000.png");
+    EXPECT_GT(nonBlack(frame), 200) << "the moment should show something";
+    EXPECT_EQ(pixels(dir + "/shot.png"), frame);
+}
+
 TEST(Headless, VideosCarryOnePictureAndOneSoundStreamOfTheRange) {
     if (testsupport::capture("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
     struct Case {

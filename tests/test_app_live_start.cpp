@@ -2,7 +2,6 @@
 // its music starts, so its first frame at MS is the headless screenshot of MS.
 // The live start-up runs for real on SDL's offscreen driver; only the clock of
 // that first frame is set by hand, to the one the screenshot uses.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,16 +21,12 @@ namespace {
 
 constexpr int kW = 96, kH = 72;
 
-// The window's pixels, top row first (as a PNG stores them).
-std::vector<uint8_t> windowTopDown() {
+// The picture's pixels, top row first (as a PNG stores them): the engine's
+// own framebuffer, which the window only shows.
+std::vector<uint8_t> pictureTopDown() {
     std::vector<uint8_t> rgb(static_cast<size_t>(kW) * kH * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    std::vector<uint8_t> flipped(rgb.size());
-    const size_t row = static_cast<size_t>(kW) * 3;
-    for (int y = 0; y < kH; ++y) std::copy_n(&rgb[row * (kH - 1 - y)], row, &flipped[row * y]);
-    return flipped;
+    orbReadPicture(rgb.data());
+    return rgb;
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ TEST(LiveStart, FirstFrameAtTheStartIsTheScreenshotOfThatMoment) {
     const FramePlan plan(FrameRate{60, 1}, startMs);
     orbSetManualClock(plan.positionOf(0), static_cast<float>(plan.timeOf(0)), static_cast<float>(plan.deltaOf(0)));
     drawShowFrame();
-    const std::vector<uint8_t> live = windowTopDown();
+    const std::vector<uint8_t> live = pictureTopDown();
     shutDownShow();
     orbConfigure(OrbOptions{});
 

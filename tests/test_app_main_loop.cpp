@@ -15,10 +15,11 @@
 
 namespace {
 
-PlatformMessage key(PlatformMessageKind kind, int code) {
+PlatformMessage key(PlatformMessageKind kind, int code, bool alt = false) {
     PlatformMessage m;
     m.kind = kind;
     m.key = code;
+    m.alt = alt;
     return m;
 }
 
@@ -32,7 +33,7 @@ PlatformMessage message(PlatformMessageKind kind, intptr_t wParam = 0) {
 // The window side of the loop: a message queue and a record of what the loop did.
 struct FakeWindow {
     std::deque<PlatformMessage> queue;
-    std::vector<std::string> calls;  // "translate", "dispatch", "swap"
+    std::vector<std::string> calls;  // "translate", "dispatch", "swap", "toggle"
     std::vector<float> volumes;
 
     MainLoopIo io() {
@@ -47,6 +48,7 @@ struct FakeWindow {
         io.dispatchMessage = [this](const PlatformMessage&) { calls.push_back("dispatch"); };
         io.setVolume = [this](float v) { volumes.push_back(v); };
         io.swapBuffers = [this] { calls.push_back("swap"); };
+        io.toggleFullscreen = [this] { calls.push_back("toggle"); };
         return io;
     }
     int swaps() const {
@@ -104,6 +106,41 @@ TEST_F(MainLoop, EachMessageTakesAPassOfItsOwnAndOnlyOthersAreDispatched) {
     pass();  // the queue is empty: a frame
     EXPECT_EQ(window.calls.back(), "swap");
     EXPECT_FALSE(state.quit);
+}
+
+TEST_F(MainLoop, F11AndAltEnterToggleFullScreenAndNothingElseDoes) {
+    clock(1000, 20.0f);
+    window.queue = {key(PlatformMessageKind::KeyDown, kPlatformKeyF11),
+                    key(PlatformMessageKind::KeyDown, kPlatformKeyReturn, true),
+                    key(PlatformMessageKind::KeyDown, kPlatformKeyReturn),
+                    key(PlatformMessageKind::KeyUp, kPlatformKeyF11),
+                    key(PlatformMessageKind::KeyDown, 'A', true)};
+    for (int i = 0; i < 5; ++i) pass();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"toggle", "toggle"}));
+    EXPECT_FALSE(state.fading);
+}
+
+TEST_F(MainLoop, EveryFrameIsRecordedWithTheClockItShowed) {
+    LiveStats stats(3);
+    state.stats = &stats;
+    const int positions[] = {1000, 1017, 1033, 1050};
+    for (int ms : positions) {
+        clock(ms, ms / 1000.0f);
+        pass();
+    }
+    window.queue = {message(PlatformMessageKind::Other)};
+    pass();  // a message: no frame
+    EXPECT_EQ(stats.frames(), 4);
+    ASSERT_EQ(stats.kept(), 3u) << "past its capacity the record only counts";
+    for (size_t i = 0; i < stats.kept(); ++i) {
+        EXPECT_EQ(stats.at(i).positionMs, positions[i]);
+        EXPECT_FLOAT_EQ(stats.at(i).engineTimeS, positions[i] / 1000.0f);
+        EXPECT_GE(stats.at(i).drawMs, 0.0f);
+        EXPECT_GE(stats.at(i).presentMs, 0.0f);
+        if (i > 0) {
+            EXPECT_GE(stats.at(i).presentedS, stats.at(i - 1).presentedS);
+        }
+    }
 }
 
 TEST_F(MainLoop, EscapeFadesOutAndPressingItAgainRestartsTheFade) {

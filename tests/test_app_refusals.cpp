@@ -15,23 +15,24 @@
 
 namespace {
 
-using BindFn = void (*)(GLenum, GLuint);
-BindFn s_realBind = nullptr;
+using UseProgramFn = void (*)(GLhandleARB);
+UseProgramFn s_realUse = nullptr;
 
 // From music position 1500 ms on, the driver turns the framebuffer down at
-// the first bind of a frame: the refusal the status check raises, but inside
-// a frame (the targets' own status is checked once, at start-up).
-void bindFailingLate(GLenum target, GLuint framebuffer) {
+// the first shader program a frame uses: the refusal the status check raises,
+// but inside a frame (the targets' own status is checked once, at start-up,
+// and their binds go through the engine, past these entry points).
+void useFailingLate(GLhandleARB program) {
     if (orbGetModulePosition() >= 1500)
         glxFatal(render_text::kFramebufferUnsupported, render_text::kCaptionError, kBoxOk | kBoxIconWarning, 0);
-    s_realBind(target, framebuffer);
+    s_realUse(program);
 }
 
 void* lookUpWithLateFailure(const char* name) {
     void* real = glxDriverGetProcAddress(name);
-    if (std::string(name) != "glBindFramebufferEXT") return real;
-    s_realBind = reinterpret_cast<BindFn>(real);
-    return reinterpret_cast<void*>(bindFailingLate);
+    if (std::string(name) != "glUseProgramObjectARB") return real;
+    s_realUse = reinterpret_cast<UseProgramFn>(real);
+    return reinterpret_cast<void*>(useFailingLate);
 }
 
 [[noreturn]] void renderIntoRefusal(const std::string& video) {

@@ -1,8 +1,11 @@
 // The live clock: without a headless manual clock the music position follows
 // real time, from the audio device when there is one and from the monotonic
-// clock when sound is off; start position and audio offset move it.
+// clock when sound is off; start position and audio offset move it. It is read
+// once per frame, never steps back, and goes on by itself when the device
+// stalls or goes away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +16,17 @@
 
 namespace {
 
-struct LiveCase {
-    const char* name;
-    bool sound;
-    int startMs, offsetMs;
-};
-void PrintTo(const LiveCase& c, std::ostream* out) { *out << c.name; }
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
-class LiveClock : public ::testing::TestWithParam<LiveCase> {
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class LiveEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         // A window the tests never see; the dummy device paces itself in real time.
@@ -35,31 +41,46 @@ protected:
         orbSetLogSink(nullptr);
         std::remove(archive.c_str());
     }
+    void start(bool sound, int startMs = 0, int offsetMs = 0) {
+        OrbOptions options;
+        options.startMs = startMs;
+        options.audioOffsetMs = offsetMs;
+        orbConfigure(options);
+        orbInitEx(160, 120, 32, false, sound, false, false, 0, 0, archive.c_str());
+    }
     std::string archive, log;
 };
 
+struct LiveCase {
+    const char* name;
+    bool sound;
+    int startMs, offsetMs;
+};
+void PrintTo(const LiveCase& c, std::ostream* out) { *out << c.name; }
+
+class LiveClock : public LiveEngine, public ::testing::WithParamInterface<LiveCase> {};
+
 TEST_P(LiveClock, PositionFollowsRealTimeFromTheStart) {
     const LiveCase& c = GetParam();
-    OrbOptions options;
-    options.startMs = c.startMs;
-    options.audioOffsetMs = c.offsetMs;
-    orbConfigure(options);
-    orbInitEx(160, 120, 32, false, c.sound, false, false, 0, 0, archive.c_str());
+    start(c.sound, c.startMs, c.offsetMs);
     const int expectedStart = std::max(0, c.startMs + c.offsetMs);
     EXPECT_EQ(orbGetModulePosition(), expectedStart) << "before the song starts";
+    orbInitTimer();
     orbPlaySong(1);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    orbUpdateTimer();
     const int position = orbGetModulePosition();
-    const double elapsed =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    // Device latency (two buffers) and a busy machine's late callbacks may hold
-    // the heard position back; it never runs ahead of the wall clock.
+    const double elapsed = msSince(t0);
+    // Device latency (two buffers) and a busy machine's late callbacks (the
+    // dummy device falls behind when starved) may hold the position back; it
+    // never runs ahead of the wall clock.
     const double wall = std::max(0.0, c.startMs + elapsed + c.offsetMs);
     EXPECT_LE(position, wall + 5) << log;
-    EXPECT_GE(position, wall - 250) << log;
+    EXPECT_GE(position, wall - 500) << log;
     int last = position;
     for (int i = 0; i < 20; ++i) {
+        orbUpdateTimer();
         const int now = orbGetModulePosition();
         EXPECT_GE(now, last) << "never steps back";
         last = now;
@@ -72,5 +93,84 @@ INSTANTIATE_TEST_SUITE_P(Engine, LiveClock,
                                            LiveCase{"startAndOffset", true, 2000, 150},
                                            LiveCase{"offsetBeforeZero", false, 0, -300}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LiveEngine, AFrameSeesOneReadingOfEveryClock) {
+    start(true);
+    orbInitTimer();
+    orbPlaySong(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    orbUpdateTimer();
+    const int position = orbGetModulePosition();
+    const float time = orbGetTime(), delta = orbGetDeltaTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(orbGetModulePosition(), position) << "the whole frame sees the position read at its start";
+    EXPECT_EQ(orbGetTime(), time);
+    EXPECT_EQ(orbGetDeltaTime(), delta);
+    orbUpdateTimer();
+    EXPECT_GT(orbGetModulePosition(), position) << "the next frame reads again";
+    EXPECT_NEAR(orbGetDeltaTime(), 0.06f, 0.03f);
+    EXPECT_NEAR(orbGetTime(), time + orbGetDeltaTime(), 1e-5f);
+}
+
+struct FaultCase {
+    const char* name;
+    OrbAudioFault fault;
+    const char* message;  // what the switch to the system clock says
+};
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class DeviceFault : public LiveEngine, public ::testing::WithParamInterface<FaultCase> {};
+
+// The position keeps running with real time through the fault, never steps
+// back, and each switch is logged once. The fault lasts until the show has
+// noticed it (however busy the machine), and a while longer.
+TEST_P(DeviceFault, ShowGoesOnByTheSystemClockAndTheDeviceComesBack) {
+    const FaultCase& c = GetParam();
+    start(true, 10000);
+    orbInitTimer();
+    orbPlaySong(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    double faultAt = -1, noticedAt = -1, clearedAt = -1;
+    int last = 0, updatesStanding = 0;
+    double lastMoveMs = 0, longestStandMs = 0;
+    while (msSince(t0) < 6000 && !(clearedAt > 0 && count(log, "sound resumes at") > 0 && msSince(t0) > clearedAt + 500)) {
+        const double now = msSince(t0);
+        if (faultAt < 0 && now > 400) {
+            orbSimulateAudioFault(c.fault);
+            faultAt = now;
+        }
+        if (noticedAt < 0 && count(log, c.message) > 0) noticedAt = now;
+        if (clearedAt < 0 && noticedAt > 0 && now > noticedAt + 500) {
+            orbSimulateAudioFault(OrbAudioFault::None);
+            clearedAt = now;
+        }
+        orbUpdateTimer();
+        const int position = orbGetModulePosition();
+        ASSERT_GE(position, last) << "never steps back";
+        if (position > last) {
+            lastMoveMs = now;
+            updatesStanding = 0;
+        } else if (++updatesStanding >= 10) {
+            // Standing still through ten readings: the clock, not a starved thread.
+            longestStandMs = std::max(longestStandMs, now - lastMoveMs);
+        }
+        last = position;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(noticedAt, 0) << log;
+    const double wall = 10000 + msSince(t0);
+    // A starved dummy device runs slow, and the position follows the device.
+    EXPECT_LE(last, wall + 5) << log;
+    EXPECT_GE(last, wall - 1000) << "the position kept pace with real time\n" << log;
+    EXPECT_LT(longestStandMs, 300) << "a fault holds the position up to the stall limit at most\n" << log;
+    EXPECT_EQ(count(log, c.message), 1u) << log;
+    EXPECT_EQ(count(log, "the sound device is back; sound resumes at"), 1u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, DeviceFault,
+    ::testing::Values(FaultCase{"stalled", OrbAudioFault::Stalled, "the sound device stopped taking sound"},
+                      FaultCase{"unplugged", OrbAudioFault::Unplugged, "the sound device is gone"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -380,7 +380,7 @@ TEST_F(RenderStateTest, EachPassLeavesItsState) {
 
     g_postProcessor.glowComposite(2, 0.007f, 0.007f, 0.91f, -1, 1);
     s = readState();
-    EXPECT_EQ(s.framebuffer, 0);
+    EXPECT_EQ(s.framebuffer, static_cast<GLint>(orbGetWindowFramebuffer()));
     EXPECT_THAT(s.viewport, ::testing::ElementsAre(0, 0, 640, 480));
     EXPECT_TRUE(s.blend);
     EXPECT_EQ(s.blendSrc, GL_ONE);
@@ -399,7 +399,7 @@ TEST_F(RenderStateTest, EachPassLeavesItsState) {
     g_postProcessor.beginCapture(true);
     g_postProcessor.edgeComposite(1, 0.002f, 0.002f, 0.5f);
     s = readState();
-    EXPECT_EQ(s.framebuffer, 0);
+    EXPECT_EQ(s.framebuffer, static_cast<GLint>(orbGetWindowFramebuffer()));
     EXPECT_THAT(s.viewport, ::testing::ElementsAre(0, 0, 640, 480));
     EXPECT_FALSE(s.blend);
     EXPECT_TRUE(s.depthTest);

@@ -146,7 +146,7 @@ TEST_F(RenderStartup, SubstringMatchesPassAndFillTheTable) {
     // Back on the window, nothing complained.
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(framebuffer, static_cast<GLint>(orbGetWindowFramebuffer()));
     EXPECT_EQ(log.all(), "");
 }
 

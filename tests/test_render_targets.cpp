@@ -126,7 +126,8 @@ TEST_F(RenderTargetsTest, BindAttachesTextureAndDepthAndSetsViewport) {
     GLint framebuffer = -1, viewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(framebuffer, static_cast<GLint>(orbGetWindowFramebuffer())) << "the window is the picture's framebuffer";
+    EXPECT_NE(framebuffer, 0);
     EXPECT_THAT(viewport, ::testing::ElementsAre(0, 0, 320, 240));
     EXPECT_EQ(log.all(), "");  // every bind was complete
 }

@@ -1,0 +1,571 @@
+// The show's window as the scenes see it: an off-screen framebuffer of the
+// chosen resolution (multisampled with what the driver grants), which each frame
+// is put on the real window scaled to fit, shape kept, with black borders. The
+// display mode never changes, so a picture can never be cropped by a screen that
+// cannot switch. Also the placement on a display, the full screen toggle and the
+// pointer. Headless runs draw into the same framebuffer, so a live frame and a
+// headless frame at the same moment are the same pixels.
+//
+// A multisampled picture is kept the way a real window keeps its pixels, top
+// row first, so each pixel's samples lie where a window's would; it is read
+// back by its first sample, as reading a multisampled window gives, and shown
+// with its samples averaged. A picture without samples is kept in GL's own
+// order (there is nothing to place). Either way it is read back in GL's row
+// order, bottom row first, as reading a window gives it.
+// Depends on SDL2 (window, displays, pointer) and GL's framebuffer object,
+// blit and multisample entry points; the readout of first samples needs
+// compute shaders, multisample textures and clip control (GL 4.5 has them).
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/engine_state.h"
+
+namespace orbisane_detail {
+
+namespace {
+
+// A window without pointer movement for this long hides the pointer.
+constexpr uint64_t kPointerIdleNs = 2000000000;
+
+// Copies sample 0 of each pixel of the picture into an ordinary texture,
+// turning its top-first rows into GL's order on the way: a read of the copy
+// then needs no flip of its own beyond the one every read of GL rows needs.
+constexpr const char* kReadoutSource =
+    "#version 430\n"
+    "layout(local_size_x = 8, local_size_y = 8) in;\n"
+    "layout(binding = 0) uniform sampler2DMS picture;\n"
+    "layout(rgba8, binding = 0) uniform writeonly image2D readout;\n"
+    "void main() {\n"
+    "    ivec2 p = ivec2(gl_GlobalInvocationID.xy);\n"
+    "    ivec2 size = imageSize(readout);\n"
+    "    if (all(lessThan(p, size)))\n"
+    "        imageStore(readout, ivec2(p.x, size.y - 1 - p.y), texelFetch(picture, p, 0));\n"
+    "}\n";
+
+struct GlCalls {
+    // EXT framebuffer objects, blit and multisample renderbuffers
+    PFNGLGENFRAMEBUFFERSEXTPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFEREXTPROC bindFramebuffer = nullptr;
+    PFNGLGENRENDERBUFFERSEXTPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSEXTPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFEREXTPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEEXTPROC renderbufferStorage = nullptr;
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC renderbufferStorageMultisample = nullptr;
+    PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC getRenderbufferParameteriv = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC framebufferRenderbuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC framebufferTexture2D = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC checkFramebufferStatus = nullptr;
+    PFNGLBLITFRAMEBUFFEREXTPROC blitFramebuffer = nullptr;
+    // the first-sample readout
+    PFNGLCLIPCONTROLPROC clipControl = nullptr;
+    PFNGLTEXIMAGE2DMULTISAMPLEPROC texImage2DMultisample = nullptr;
+    PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
+    PFNGLCREATESHADERPROC createShader = nullptr;
+    PFNGLSHADERSOURCEPROC shaderSource = nullptr;
+    PFNGLCOMPILESHADERPROC compileShader = nullptr;
+    PFNGLGETSHADERIVPROC getShaderiv = nullptr;
+    PFNGLDELETESHADERPROC deleteShader = nullptr;
+    PFNGLCREATEPROGRAMPROC createProgram = nullptr;
+    PFNGLATTACHSHADERPROC attachShader = nullptr;
+    PFNGLLINKPROGRAMPROC linkProgram = nullptr;
+    PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
+    PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
+    PFNGLUSEPROGRAMPROC useProgram = nullptr;
+    PFNGLDISPATCHCOMPUTEPROC dispatchCompute = nullptr;
+    PFNGLBINDIMAGETEXTUREPROC bindImageTexture = nullptr;
+    PFNGLMEMORYBARRIERPROC memoryBarrier = nullptr;
+};
+GlCalls gl;
+bool g_framebuffers = false;  // objects and blits: the picture gets its own framebuffer
+bool g_readout = false;       // the first-sample readout works
+
+bool hasExtension(const char* name) {
+    const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!all) return false;
+    const size_t n = std::strlen(name);
+    for (const char* at = all; (at = std::strstr(at, name)) != nullptr; at += n) {
+        const bool starts = at == all || at[-1] == ' ';
+        const bool ends = at[n] == ' ' || at[n] == '\0';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+template <typename F>
+bool load(F& slot, const char* name) {
+    slot = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    return slot != nullptr;
+}
+
+// The EXT names for framebuffers: they are there on every driver the render
+// chain accepts, also in the old contexts Mesa falls back to when told to hide
+// extensions.
+void loadCalls() {
+    gl = GlCalls{};
+    g_framebuffers = g_readout = false;
+    if (!hasExtension("GL_EXT_framebuffer_object")) return;
+    load(gl.bindFramebuffer, "glBindFramebufferEXT");
+    g_framebuffers = hasExtension("GL_EXT_framebuffer_blit") && gl.bindFramebuffer &&
+                     load(gl.genFramebuffers, "glGenFramebuffersEXT") &&
+                     load(gl.deleteFramebuffers, "glDeleteFramebuffersEXT") &&
+                     load(gl.genRenderbuffers, "glGenRenderbuffersEXT") &&
+                     load(gl.deleteRenderbuffers, "glDeleteRenderbuffersEXT") &&
+                     load(gl.bindRenderbuffer, "glBindRenderbufferEXT") &&
+                     load(gl.renderbufferStorage, "glRenderbufferStorageEXT") &&
+                     load(gl.getRenderbufferParameteriv, "glGetRenderbufferParameterivEXT") &&
+                     load(gl.framebufferRenderbuffer, "glFramebufferRenderbufferEXT") &&
+                     load(gl.framebufferTexture2D, "glFramebufferTexture2DEXT") &&
+                     load(gl.checkFramebufferStatus, "glCheckFramebufferStatusEXT") &&
+                     load(gl.blitFramebuffer, "glBlitFramebufferEXT");
+    if (!g_framebuffers) return;
+    // Without it the picture is simply not multisampled.
+    if (hasExtension("GL_EXT_framebuffer_multisample"))
+        load(gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisampleEXT");
+    g_readout = gl.renderbufferStorageMultisample && hasExtension("GL_ARB_clip_control") &&
+                hasExtension("GL_ARB_texture_multisample") && hasExtension("GL_ARB_compute_shader") &&
+                hasExtension("GL_ARB_shader_image_load_store") && load(gl.clipControl, "glClipControl") &&
+                load(gl.texImage2DMultisample, "glTexImage2DMultisample") &&
+                load(gl.activeTexture, "glActiveTexture") && load(gl.createShader, "glCreateShader") &&
+                load(gl.shaderSource, "glShaderSource") && load(gl.compileShader, "glCompileShader") &&
+                load(gl.getShaderiv, "glGetShaderiv") && load(gl.deleteShader, "glDeleteShader") &&
+                load(gl.createProgram, "glCreateProgram") && load(gl.attachShader, "glAttachShader") &&
+                load(gl.linkProgram, "glLinkProgram") && load(gl.getProgramiv, "glGetProgramiv") &&
+                load(gl.deleteProgram, "glDeleteProgram") && load(gl.useProgram, "glUseProgram") &&
+                load(gl.dispatchCompute, "glDispatchCompute") && load(gl.bindImageTexture, "glBindImageTexture") &&
+                load(gl.memoryBarrier, "glMemoryBarrier");
+}
+
+// Blits obey the scissor test; the show's own state stays as it was.
+class ScissorOff {
+public:
+    ScissorOff() : on_(glIsEnabled(GL_SCISSOR_TEST)) {
+        if (on_) glDisable(GL_SCISSOR_TEST);
+    }
+    ~ScissorOff() {
+        if (on_) glEnable(GL_SCISSOR_TEST);
+    }
+
+private:
+    GLboolean on_;
+};
+
+void setOrigin(ShowFramebuffer& f, bool upperLeft) {
+    if (upperLeft == f.upperLeftOrigin || !gl.clipControl) return;
+    gl.clipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    f.upperLeftOrigin = upperLeft;
+}
+
+unsigned makeRenderbuffer(GLenum format, int samples, int w, int h) {
+    GLuint name = 0;
+    gl.genRenderbuffers(1, &name);
+    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+    if (samples > 0)
+        gl.renderbufferStorageMultisample(GL_RENDERBUFFER_EXT, samples, format, w, h);
+    else
+        gl.renderbufferStorage(GL_RENDERBUFFER_EXT, format, w, h);
+    return name;
+}
+
+// A framebuffer with one colour image (and a depth renderbuffer when given).
+unsigned makeFramebuffer(unsigned colour, bool colourIsTexture, GLenum textureTarget, unsigned depth) {
+    GLuint fbo = 0;
+    gl.genFramebuffers(1, &fbo);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, fbo);
+    if (colourIsTexture)
+        gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, textureTarget, colour, 0);
+    else
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
+    if (depth) gl.framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+    return fbo;
+}
+
+bool complete() { return gl.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT; }
+
+void deleteFramebuffers(ShowFramebuffer& f) {
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    for (unsigned* fbo : {&f.drawFbo, &f.resolveFbo, &f.readoutFbo}) {
+        if (*fbo) gl.deleteFramebuffers(1, fbo);
+        *fbo = 0;
+    }
+    for (unsigned* rb : {&f.depth, &f.resolveColour}) {
+        if (*rb) gl.deleteRenderbuffers(1, rb);
+        *rb = 0;
+    }
+    if (f.colour && f.colourIsTexture) glDeleteTextures(1, &f.colour);
+    if (f.colour && !f.colourIsTexture) gl.deleteRenderbuffers(1, &f.colour);
+    if (f.readoutColour) glDeleteTextures(1, &f.readoutColour);
+    f.colour = f.readoutColour = 0;
+    f.samples = 0;
+}
+
+unsigned makeReadoutProgram() {
+    const GLuint shader = gl.createShader(GL_COMPUTE_SHADER);
+    gl.shaderSource(shader, 1, &kReadoutSource, nullptr);
+    gl.compileShader(shader);
+    GLint ok = 0;
+    gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    GLuint program = 0;
+    if (ok) {
+        program = gl.createProgram();
+        gl.attachShader(program, shader);
+        gl.linkProgram(program);
+        gl.getProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            gl.deleteProgram(program);
+            program = 0;
+        }
+    }
+    gl.deleteShader(shader);
+    return program;
+}
+
+// One try at `samples` (0: none). The window has no alpha, and neither has
+// the picture: blending reads the same destination either way.
+bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    f.depth = makeRenderbuffer(GL_DEPTH_COMPONENT24, samples, w, h);
+    GLint granted = 0;
+    if (samples > 0) gl.getRenderbufferParameteriv(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
+    f.samples = granted;
+    f.colourIsTexture = granted > 0 && g_readout;
+    if (f.colourIsTexture) {
+        glGenTextures(1, &f.colour);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
+        gl.texImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, granted, GL_RGB8, w, h, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    } else {
+        f.colour = makeRenderbuffer(GL_RGB8, granted, w, h);
+    }
+    f.drawFbo = makeFramebuffer(f.colour, f.colourIsTexture, GL_TEXTURE_2D_MULTISAMPLE, f.depth);
+    bool ok = complete();
+    if (ok && granted > 0) {
+        f.resolveColour = makeRenderbuffer(GL_RGB8, 0, w, h);
+        f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0, 0);
+        ok = complete();
+    }
+    if (ok && f.colourIsTexture) {
+        glGenTextures(1, &f.readoutColour);
+        glBindTexture(GL_TEXTURE_2D, f.readoutColour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        f.readoutFbo = makeFramebuffer(f.readoutColour, true, GL_TEXTURE_2D, 0);
+        ok = complete();
+    }
+    ok = ok && glGetError() == GL_NO_ERROR;
+    if (!ok) deleteFramebuffers(f);
+    f.topRowFirst = ok && f.colourIsTexture;
+    return ok;
+}
+
+// Where a w x h picture lands in a dw x dh drawable: as large as fits, shape
+// kept, centred; measured from the top left.
+struct FitRect {
+    int x, y, w, h;
+    bool wholeScale;  // an integer scale: every pixel becomes a square of pixels
+};
+
+FitRect fitInto(int w, int h, int dw, int dh) {
+    FitRect r{0, 0, dw, dh, false};
+    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0) return r;
+    // Compared in integers: the side that limits the scale is exact.
+    if (int64_t{dw} * h <= int64_t{dh} * w) {
+        r.h = static_cast<int>((int64_t{h} * dw * 2 + w) / (2 * int64_t{w}));
+    } else {
+        r.w = static_cast<int>((int64_t{w} * dh * 2 + h) / (2 * int64_t{h}));
+    }
+    r.x = (dw - r.w) / 2;
+    r.y = (dh - r.h) / 2;
+    r.wholeScale = r.w % w == 0 && r.h % h == 0 && r.w / w == r.h / h;
+    return r;
+}
+
+// Averages the samples into the resolve copy (for the window).
+void resolveAveraged(EngineState& e) {
+    ShowFramebuffer& f = e.frame;
+    if (!f.resolveFbo) return;
+    ScissorOff scissor;
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, f.resolveFbo);
+    gl.blitFramebuffer(0, 0, e.width, e.height, 0, 0, e.width, e.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+}
+
+// Copies each pixel's first sample into the readout texture. A compute pass:
+// it leaves the show's drawing state alone apart from what is put back here.
+void readoutFirstSamples(EngineState& e) {
+    ShowFramebuffer& f = e.frame;
+    GLint program = 0, unit = 0, bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    gl.activeTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &bound);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
+    gl.useProgram(f.readoutProgram);
+    gl.bindImageTexture(0, f.readoutColour, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+    gl.dispatchCompute(static_cast<GLuint>((e.width + 7) / 8), static_cast<GLuint>((e.height + 7) / 8), 1);
+    gl.memoryBarrier(GL_ALL_BARRIER_BITS);
+    gl.bindImageTexture(0, 0, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+    gl.useProgram(static_cast<GLuint>(program));
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(bound));
+    gl.activeTexture(static_cast<GLenum>(unit));
+}
+
+void flipRows(uint8_t* rgb, int width, int height, std::vector<uint8_t>& scratch) {
+    const size_t row = static_cast<size_t>(width) * 3;
+    scratch.resize(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgb + row * y;
+        uint8_t* b = rgb + row * (height - 1 - y);
+        std::memcpy(scratch.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, scratch.data(), row);
+    }
+}
+std::vector<uint8_t> g_rowScratch;  // sized at start-up
+
+void pointerShow(EngineState& e, bool show) {
+    if (show == e.pointerShown) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    e.pointerShown = show;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// >>framebuffer
+// ---------------------------------------------------------------------------
+
+void frameCreate(int samplesAsked) {
+    EngineState& e = engine();
+    ShowFramebuffer& f = e.frame;
+    f = ShowFramebuffer{};
+    loadCalls();
+    g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
+    if (!g_framebuffers) {
+        // Such a driver is refused by the render chain's own checks; until
+        // then the window itself is all there is.
+        SDL_GL_GetDrawableSize(e.window, &e.width, &e.height);
+        g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
+        e.fsaaSamples = 0;
+        orbMsg("Orbisane: no framebuffer objects; drawing straight into the window\n");
+        return;
+    }
+    if (g_readout && samplesAsked > 0) {
+        f.readoutProgram = makeReadoutProgram();
+        g_readout = f.readoutProgram != 0;
+    }
+    GLint most = 0;
+    if (gl.renderbufferStorageMultisample) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    // The asked count (within what the driver can do at all), then each lower
+    // count a driver may offer, down to none.
+    std::vector<int> counts{std::min(std::max(samplesAsked, 0), static_cast<int>(most))};
+    for (int c : {16, 8, 6, 4, 2, 0})
+        if (c < counts.front()) counts.push_back(c);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (tryFramebuffer(f, counts[i], e.width, e.height)) break;
+        if (i + 1 == counts.size())
+            throwText("Orbisane: cannot make the %dx%d picture's framebuffer", e.width, e.height);
+        orbMsg("Orbisane: %d-sample antialiasing refused, trying %d\n", counts[i], counts[i + 1]);
+    }
+    if (!f.topRowFirst && f.readoutProgram) {
+        gl.deleteProgram(f.readoutProgram);
+        f.readoutProgram = 0;
+    }
+    e.fsaaSamples = f.samples;
+    orbBindFramebuffer(f.drawFbo);
+}
+
+void frameRelease() {
+    EngineState& e = engine();
+    ShowFramebuffer& f = e.frame;
+    if (e.context && g_framebuffers) {
+        setOrigin(f, false);
+        if (f.drawFbo) deleteFramebuffers(f);
+        if (f.readoutProgram) gl.deleteProgram(f.readoutProgram);
+    }
+    f = ShowFramebuffer{};
+}
+
+// ---------------------------------------------------------------------------
+// >>pointer: hidden in full screen, and in a window once it has rested
+// ---------------------------------------------------------------------------
+
+void pointerUpdate(uint64_t now) {
+    EngineState& e = engine();
+    if (e.options.headless || !e.window) return;
+    // Where on the desktop: a window that moves or changes size does not
+    // move the pointer.
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (x != e.pointerX || y != e.pointerY) {
+        e.pointerX = x;
+        e.pointerY = y;
+        e.pointerMovedNs = now;
+    }
+    pointerShow(e, !e.fullscreen && now - e.pointerMovedNs < kPointerIdleNs);
+}
+
+}  // namespace orbisane_detail
+
+using namespace orbisane_detail;
+
+// ---------------------------------------------------------------------------
+// >>presentation
+// ---------------------------------------------------------------------------
+
+unsigned orbGetWindowFramebuffer() { return engine().frame.drawFbo; }
+
+void orbBindFramebuffer(unsigned framebuffer) {
+    ShowFramebuffer& f = engine().frame;
+    if (!gl.bindFramebuffer) return;
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+    setOrigin(f, f.topRowFirst && framebuffer == f.drawFbo);
+}
+
+void orbPresent() {
+    EngineState& e = engine();
+    if (!e.window) return;
+    pointerUpdate(monotonicNs());
+    ShowFramebuffer& f = e.frame;
+    // Drawn straight into the window; or headless, with no one to see it.
+    if (!f.drawFbo || e.options.headless) return;
+    resolveAveraged(e);
+    const OrbPresentRect r = orbGetPresentRect();
+
+    // What the present changes of the show's state, put back afterwards: the
+    // frames after it inherit everything else the scenes left.
+    GLfloat clear[4];
+    GLboolean mask[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    ScissorOff scissor;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, f.resolveFbo ? f.resolveFbo : f.drawFbo);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
+    if (r.x > 0 || r.y > 0 || r.width < r.drawableWidth || r.height < r.drawableHeight) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // The window's rows run from the bottom in GL; a picture kept top row
+    // first goes on upside down, which puts it upright.
+    const int bottom = r.drawableHeight - r.y - r.height;
+    const int top = bottom + r.height;
+    gl.blitFramebuffer(0, 0, e.width, e.height, r.x, f.topRowFirst ? top : bottom, r.x + r.width,
+                       f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT, r.wholeScale ? GL_NEAREST : GL_LINEAR);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
+OrbPresentRect orbGetPresentRect() {
+    EngineState& e = engine();
+    OrbPresentRect r{};
+    if (!e.window) return r;
+    SDL_GL_GetDrawableSize(e.window, &r.drawableWidth, &r.drawableHeight);
+    if (!e.frame.drawFbo) {
+        r.width = r.drawableWidth;
+        r.height = r.drawableHeight;
+        r.wholeScale = true;
+        return r;
+    }
+    const FitRect fit = fitInto(e.width, e.height, r.drawableWidth, r.drawableHeight);
+    r.x = fit.x;
+    r.y = fit.y;
+    r.width = fit.w;
+    r.height = fit.h;
+    r.wholeScale = fit.wholeScale;
+    return r;
+}
+
+namespace {
+
+// Reads the frame drawn so far in GL's row order (bottom row first), each
+// pixel as reading a window gives it: a multisampled one by its first sample.
+void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
+    EngineState& e = engine();
+    ShowFramebuffer& f = e.frame;
+    GLint saved = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &saved);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    if (!f.drawFbo) {
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        unsigned source = f.drawFbo;
+        if (f.topRowFirst) {
+            readoutFirstSamples(e);
+            source = f.readoutFbo;
+        } else if (f.resolveFbo) {
+            resolveAveraged(e);
+            source = f.resolveFbo;
+        }
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, source);
+        glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
+        gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, saved);
+}
+
+}  // namespace
+
+void orbReadPicture(uint8_t* rgb) {
+    if (!rgb || !engine().context) return;
+    readPicture(GL_RGB, 1, rgb);
+    flipRows(rgb, engine().width, engine().height, g_rowScratch);
+}
+
+void orbReadPictureRgba(uint8_t* rgba) {
+    if (!rgba || !engine().context) return;
+    // RGBA is a software renderer's own layout: the read is a plain copy,
+    // where RGB would repack every pixel.
+    readPicture(GL_RGBA, 4, rgba);
+}
+
+// ---------------------------------------------------------------------------
+// >>full screen: the desktop's own mode, never a mode switch
+// ---------------------------------------------------------------------------
+
+bool orbIsFullscreen() { return engine().fullscreen; }
+
+int orbGetRefreshRate() {
+    EngineState& e = engine();
+    SDL_DisplayMode mode;
+    if (e.options.headless || !e.window || SDL_GetWindowDisplayMode(e.window, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+void orbToggleFullscreen() {
+    EngineState& e = engine();
+    if (e.options.headless || !e.window) return;
+    int display = SDL_GetWindowDisplayIndex(e.window);
+    if (display < 0) display = e.display;
+    if (!e.fullscreen) {
+        // Without a window manager nobody acts on the full screen request, so
+        // the window covers the display by itself first.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowPosition(e.window, bounds.x, bounds.y);
+            SDL_SetWindowSize(e.window, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(e.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            orbMsg("Orbisane: full screen refused: %s\n", SDL_GetError());
+        e.fullscreen = true;
+    } else {
+        SDL_SetWindowFullscreen(e.window, 0);
+        SDL_SetWindowSize(e.window, e.windowedWidth, e.windowedHeight);
+        SDL_SetWindowPosition(e.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        e.fullscreen = false;
+        e.pointerMovedNs = monotonicNs();  // the pointer shows again for a while
+    }
+    pointerUpdate(monotonicNs());
+}
