@@ -30,9 +30,13 @@ void checkRate(const LaunchOptions& o) {
     std::string error;
     require(parseFrameRate(r.text(), again, error) && again.num == r.num && again.den == r.den,
             "a rate's text reads back as the same rate");
-    // The whole show on this grid: every frame's offset stays within it.
+    // The whole show on this grid: the frames cover it and end inside it (a
+    // frame's position is rounded to the millisecond, so the last may show 227500).
     const int64_t frames = r.framesFor(kShowEndMs);
-    require(frames >= 1 && r.frameOffsetMs(frames - 1) < kShowEndMs, "the last frame lies inside the show");
+    require(frames >= 1 && (frames - 1) * 1000 * r.den < kShowEndMs * r.num &&
+                frames * 1000 * r.den >= kShowEndMs * r.num,
+            "the frames cover the show and no more");
+    require(r.frameOffsetMs(frames - 1) <= kShowEndMs, "the last frame shows a moment of the show");
 }
 
 void checkResolution(const LaunchOptions& o) {
