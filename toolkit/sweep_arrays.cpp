@@ -24,3 +24,11 @@ void SweepArrays::draw(const VELMORA_ORBISANE::Vector* positions, const float* r
     glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertexCount - 1), triangles * 3, GL_UNSIGNED_INT,
                         corners);
 }
+
+void SweepArrays::drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector* positions, const float* rgba,
+                              int count) const {
+    if (count <= 0) return;
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glColorPointer(4, GL_FLOAT, 0, rgba);
+    glDrawArrays(mode, 0, count);
+}
