@@ -2,6 +2,7 @@
 #include "scenes/tube_bundle_effect.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
@@ -107,6 +108,10 @@ TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
         tubeFacing.push_back(std::move(facing));
         if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
     }
+    for (int i = 0; i < tubeCount; ++i) {
+        tubePositionArrays.emplace_back(tubes[i].positions.data(), tubes[i].positions.size() * sizeof(Vector));
+        tubeCornerArrays.emplace_back(tubeCorners[i].data(), tubeCorners[i].size() * sizeof(uint32_t));
+    }
     for (const auto& accent : kAccents) accents.add(accent[0], accent[1], 2);
 }
 
@@ -123,6 +128,8 @@ bool TubeBundleEffect::init(unsigned long s, unsigned long e) {
         ring[i] = Vector(10.0f * std::sin(a), 10.0f * std::cos(a), 0.0f);
     }
     accentCount = 0;
+    for (StaticArray& a : tubePositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    for (StaticArray& a : tubeCornerArrays) a.upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;
@@ -224,7 +231,7 @@ void TubeBundleEffect::drawTubes(float p, float v, float accent) {
             rgba[2] = c.z * k + blue;
             rgba[3] = 0.9f;
         }
-        arrays.draw(tube.positions.data(), vertexColours.data(), vertices, tubeCorners[t].data(),
+        arrays.draw(tubePositionArrays[t], vertexColours.data(), vertices, tubeCornerArrays[t],
                     segments * 2 * tube.ringSize);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/envelope.h"
+#include "toolkit/sweep_arrays.h"
 #include "toolkit/sweep_mesh.h"
 
 class TubeBundleEffect : public VELMORA_ORBISANE::Base {
@@ -44,6 +45,8 @@ private:
     std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
     std::vector<std::vector<float>> tubeFacing;       // per tube and vertex, max(normal . light, 0.25)
     std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
+    // The positions and corners never change: GL keeps them from init on.
+    std::vector<StaticArray> tubePositionArrays, tubeCornerArrays;  // per tube
 
     void drawScene(float p, float v);
     void drawBand(float z0, float z1);
