@@ -2,9 +2,11 @@
 #include "scenes/curve_tubes_effect.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
@@ -68,6 +70,14 @@ CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
         sweepCurve(tubes[i], 8, 750, 0.05f, kTubePaths[i]);
         tubes[i].colour = sampledColour(photo);  // a pure black pixel gives unit grey
         tubeCorners.push_back(sweepCornerIndices(tubes[i]));
+        const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
+        std::vector<float> facing(tubes[i].normals.size());
+        for (size_t v = 0; v < facing.size(); ++v) facing[v] = tubes[i].normals[v].dotProduct(light);
+        tubeFacing.push_back(std::move(facing));
+    }
+    for (int i = 0; i < tubeCount; ++i) {
+        tubePositionArrays.emplace_back(tubes[i].positions.data(), tubes[i].positions.size() * sizeof(Vector));
+        tubeCornerArrays.emplace_back(tubeCorners[i].data(), tubeCorners[i].size() * sizeof(uint32_t));
     }
     vertexColours.resize(tubes[0].positions.size() * 4);
     for (int j = 0; j < 64; ++j) {
@@ -90,6 +100,8 @@ bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
         helixPoints[i] = Vector(4.5f * std::sin(angle), 4.5f * std::cos(angle), 28.5f * c - 8.0f);
     }
     randomSeed(1321);
+    for (StaticArray& a : tubePositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    for (StaticArray& a : tubeCornerArrays) a.upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;
@@ -178,7 +190,6 @@ void CurveTubesEffect::drawRings(float p, float fade) {
 }
 
 void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
-    const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
     const SweepArrays arrays;
     for (int k = 0; k < tubeCount; ++k) {
         const SweepMesh& tube = tubes[k];
@@ -186,9 +197,10 @@ void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
         if (segments == 0) continue;
         const int rings = segments < tube.ringCount ? segments + 1 : tube.ringCount;
         const int vertices = rings * tube.ringSize;
+        const float* facing = tubeFacing[k].data();
         float* rgba = vertexColours.data();
         for (int v = 0; v < vertices; ++v, rgba += 4) {
-            float d = tube.normals[v].dotProduct(light) + 0.25f * beat;
+            float d = facing[v] + 0.25f * beat;
             if (d < 0.05f) d = 0.05f;
             const Vector c = tube.colour * d * fade;
             rgba[0] = c.x;
@@ -196,7 +208,7 @@ void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
             rgba[2] = c.z;
             rgba[3] = 0.9f;
         }
-        arrays.draw(tube.positions.data(), vertexColours.data(), vertices, tubeCorners[k].data(),
+        arrays.draw(tubePositionArrays[k], vertexColours.data(), vertices, tubeCornerArrays[k],
                     segments * 2 * tube.ringSize);
     }
 }
