@@ -72,6 +72,12 @@ void SweepArrays::drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector*
                               int count) const {
     if (count <= 0) return;
     glVertexPointer(3, GL_FLOAT, 0, positions);
+    if (rgba == nullptr) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDrawArrays(mode, 0, count);
+        glEnableClientState(GL_COLOR_ARRAY);
+        return;
+    }
     glColorPointer(4, GL_FLOAT, 0, rgba);
     glDrawArrays(mode, 0, count);
 }

@@ -64,7 +64,8 @@ public:
     // One primitive of GL `mode` (a strip or a line) through vertices 0 ..
     // count - 1 in order: what glBegin(mode), colour and vertex per entry,
     // glEnd would draw, except that GL's current colour is left as it was.
-    // Nothing is drawn for no vertices.
+    // With no colours (null rgba) every vertex takes GL's current colour, as
+    // in a glBegin/glEnd that sets none. Nothing is drawn for no vertices.
     void drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector* positions, const float* rgba,
                      int count) const;
 };
