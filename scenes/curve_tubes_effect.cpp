@@ -85,6 +85,13 @@ CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
         ringX[j] = 15.0f * std::cos(a);
         ringY[j] = 15.0f * std::sin(a);
     }
+    for (int i = 0; i < 10; ++i) {
+        const float z = (static_cast<float>(i) - 5.0f) * 0.1f * 80.0f;
+        for (int j = 0; j < 64; ++j) {
+            ringStrips[i * 128 + 2 * j] = Vector(ringX[j], ringY[j], z);
+            ringStrips[i * 128 + 2 * j + 1] = Vector(ringX[j], ringY[j], z + 0.9f);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -98,6 +105,16 @@ bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
         const float c = static_cast<float>(i) / 300.0f;
         const float angle = c * 37.697998f;  // six turns
         helixPoints[i] = Vector(4.5f * std::sin(angle), 4.5f * std::cos(angle), 28.5f * c - 8.0f);
+    }
+    const Vector width(0.0f, 0.0f, 0.5f);
+    helixStrip.assign(2 * helixPointCount, Vector());
+    helixShape.assign(helixPointCount, 0.0f);
+    helixColours.assign(2 * helixPointCount * 4, 0.0f);
+    for (int i = 0; i < helixPointCount; ++i) {
+        const float x = static_cast<float>(i);
+        helixShape[i] = (1.0f - cosineEase(x, 275.0f, 300.0f)) * cosineEase(x, 0.0f, 25.0f);
+        helixStrip[2 * i] = helixPoints[i];
+        helixStrip[2 * i + 1] = helixPoints[i] + width;
     }
     randomSeed(1321);
     for (StaticArray& a : tubePositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
@@ -159,33 +176,36 @@ void CurveTubesEffect::drawBody(float p, float fade, float beat) {
 }
 
 void CurveTubesEffect::drawHelix(float fade) {
-    const Vector width(0.0f, 0.0f, 0.5f);
-    glBegin(GL_QUAD_STRIP);
+    // Ends fade over 25 points each; the whole strip with the scene's fade.
     for (int i = 0; i < helixPointCount; ++i) {
-        const float x = static_cast<float>(i);
-        const float alpha = (1.0f - cosineEase(x, 275.0f, 300.0f)) * cosineEase(x, 0.0f, 25.0f) * fade;
-        glColor4f(0.4f, 0.1f, 0.6f, alpha);
-        glVertex3fv(&helixPoints[i].x);
-        const Vector top = helixPoints[i] + width;
-        glVertex3fv(&top.x);
+        const float alpha = helixShape[i] * fade;
+        float* rgba = &helixColours[8 * i];
+        rgba[0] = rgba[4] = 0.4f;
+        rgba[1] = rgba[5] = 0.1f;
+        rgba[2] = rgba[6] = 0.6f;
+        rgba[3] = rgba[7] = alpha;
     }
-    glEnd();
+    const SweepArrays arrays;
+    arrays.drawInOrder(GL_QUAD_STRIP, helixStrip.data(), helixColours.data(), 2 * helixPointCount);
 }
 
 void CurveTubesEffect::drawRings(float p, float fade) {
     const float g = static_cast<float>(std::fmod(16.0f * p, 1.0)) * 0.15f + 0.1f;  // 16 sawtooth flashes
+    const SweepArrays arrays;
     for (int i = 0; i < 10; ++i) {
         const float w = std::pow(std::sin(0.1f * static_cast<float>(i) * 3.141592f), 1.5f);
-        const float z = (static_cast<float>(i) - 5.0f) * 0.1f * 80.0f;
         glDisable(GL_BLEND);
-        glBegin(GL_QUAD_STRIP);
         const Vector colour = Vector(0.4f, 1.0f, 0.76f) * g * fade * w;
-        glColor3fv(&colour.x);
-        for (int j = 0; j < 64; ++j) {
-            glVertex3f(ringX[j], ringY[j], z);
-            glVertex3f(ringX[j], ringY[j], z + 0.9f);
+        // Set inside the strip, the colour belongs to each vertex rather than
+        // standing for all of them (GL interpolates the two differently).
+        for (int k = 0; k < 128; ++k) {
+            ringColours[4 * k] = colour.x;
+            ringColours[4 * k + 1] = colour.y;
+            ringColours[4 * k + 2] = colour.z;
+            ringColours[4 * k + 3] = 1.0f;
         }
-        glEnd();
+        arrays.drawInOrder(GL_QUAD_STRIP, &ringStrips[i * 128], ringColours, 128);
+        glColor3fv(&colour.x);  // the current colour the immediate-mode strip left
     }
 }
 

@@ -50,4 +50,12 @@ private:
     // Ring outline (15 cos a, 15 sin a) for the 64 steps a = j/63 of a turn,
     // worked out once: it never changes.
     float ringX[64], ringY[64];
+    // The ten rings' strips (ring point at z, at z + 0.9, ...), ring after ring.
+    VELMORA_ORBISANE::Vector ringStrips[10 * 128];
+    float ringColours[128 * 4];  // one ring's colour at every vertex, as the loop set it inside the strip
+    // The helix strip (point, point lifted by the width, ...), its alpha before
+    // the fade (once per point) and this frame's RGBA per vertex; built by init.
+    std::vector<VELMORA_ORBISANE::Vector> helixStrip;
+    std::vector<float> helixShape;
+    std::vector<float> helixColours;
 };
