@@ -2,6 +2,7 @@
 #include "scenes/circling_strands_effect.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
@@ -21,6 +22,16 @@ using VELMORA_ORBISANE::Vector;
 CirclingStrandsEffect::CirclingStrandsEffect() { prepareArrays(); }
 
 CirclingStrandsEffect::CirclingStrandsEffect(const Texture& photo) : bundle(photo) { prepareArrays(); }
+
+// ---------------------------------------------------------------------------
+// >>init
+// ---------------------------------------------------------------------------
+
+bool CirclingStrandsEffect::init(unsigned long s, unsigned long e) {
+    for (StaticArray& a : segmentPositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    cornerArray[0].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+    return Base::init(s, e);
+}
 
 // ---------------------------------------------------------------------------
 // >>advance
@@ -86,8 +97,8 @@ void CirclingStrandsEffect::drawStrands(float p, float fade, float beat) {
                 rgba[3] = alpha;
             }
         }
-        arrays.draw(segmentPositions[k].data(), vertexColours.data(), segments * segmentVertices,
-                    segmentCorners.data(), segments * strand.ringSize * 2);
+        arrays.draw(segmentPositionArrays[k], vertexColours.data(), segments * segmentVertices, cornerArray[0],
+                    segments * strand.ringSize * 2);
     }
 }
 
@@ -128,4 +139,7 @@ void CirclingStrandsEffect::prepareArrays() {
             }
     }
     vertexColours.resize(static_cast<size_t>(drawable) * 2 * n * 4);
+    for (const std::vector<Vector>& copies : segmentPositions)
+        segmentPositionArrays.emplace_back(copies.data(), copies.size() * sizeof(Vector));
+    cornerArray.emplace_back(segmentCorners.data(), segmentCorners.size() * sizeof(uint32_t));
 }

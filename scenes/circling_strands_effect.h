@@ -10,12 +10,14 @@
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/strand_bundle.h"
+#include "toolkit/sweep_arrays.h"
 
 class CirclingStrandsEffect : public VELMORA_ORBISANE::Base {
 public:
     CirclingStrandsEffect();  // colours from "texture_11_orig.jpg" (the engine's)
     explicit CirclingStrandsEffect(const VELMORA_ORBISANE::Texture& photo);
 
+    bool init(unsigned long start, unsigned long end) override;  // GL takes the segments' geometry
     void advance() override;  // beat clock and picks
     void draw() override;
 
@@ -37,6 +39,9 @@ private:
     std::vector<std::vector<float>> segmentFacing;  // the same vertices' normal . light, fixed
     std::vector<uint32_t> segmentCorners;            // the triangles over those copies, segment by segment
     std::vector<float> vertexColours;                // RGBA of one strand's copies, rewritten per strand
+    // The copies and corners never change: GL keeps them from init on.
+    std::vector<StaticArray> segmentPositionArrays;  // per strand
+    std::vector<StaticArray> cornerArray;            // the one shared corner list
 
     void prepareArrays();
     void drawBody(float p, float fade);

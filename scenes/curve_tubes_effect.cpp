@@ -2,9 +2,11 @@
 #include "scenes/curve_tubes_effect.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
@@ -68,12 +70,27 @@ CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
         sweepCurve(tubes[i], 8, 750, 0.05f, kTubePaths[i]);
         tubes[i].colour = sampledColour(photo);  // a pure black pixel gives unit grey
         tubeCorners.push_back(sweepCornerIndices(tubes[i]));
+        const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
+        std::vector<float> facing(tubes[i].normals.size());
+        for (size_t v = 0; v < facing.size(); ++v) facing[v] = tubes[i].normals[v].dotProduct(light);
+        tubeFacing.push_back(std::move(facing));
+    }
+    for (int i = 0; i < tubeCount; ++i) {
+        tubePositionArrays.emplace_back(tubes[i].positions.data(), tubes[i].positions.size() * sizeof(Vector));
+        tubeCornerArrays.emplace_back(tubeCorners[i].data(), tubeCorners[i].size() * sizeof(uint32_t));
     }
     vertexColours.resize(tubes[0].positions.size() * 4);
     for (int j = 0; j < 64; ++j) {
         const float a = static_cast<float>(j) * 0.015873017f * 6.283184f;
         ringX[j] = 15.0f * std::cos(a);
         ringY[j] = 15.0f * std::sin(a);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const float z = (static_cast<float>(i) - 5.0f) * 0.1f * 80.0f;
+        for (int j = 0; j < 64; ++j) {
+            ringStrips[i * 128 + 2 * j] = Vector(ringX[j], ringY[j], z);
+            ringStrips[i * 128 + 2 * j + 1] = Vector(ringX[j], ringY[j], z + 0.9f);
+        }
     }
 }
 
@@ -89,7 +106,19 @@ bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
         const float angle = c * 37.697998f;  // six turns
         helixPoints[i] = Vector(4.5f * std::sin(angle), 4.5f * std::cos(angle), 28.5f * c - 8.0f);
     }
+    const Vector width(0.0f, 0.0f, 0.5f);
+    helixStrip.assign(2 * helixPointCount, Vector());
+    helixShape.assign(helixPointCount, 0.0f);
+    helixColours.assign(2 * helixPointCount * 4, 0.0f);
+    for (int i = 0; i < helixPointCount; ++i) {
+        const float x = static_cast<float>(i);
+        helixShape[i] = (1.0f - cosineEase(x, 275.0f, 300.0f)) * cosineEase(x, 0.0f, 25.0f);
+        helixStrip[2 * i] = helixPoints[i];
+        helixStrip[2 * i + 1] = helixPoints[i] + width;
+    }
     randomSeed(1321);
+    for (StaticArray& a : tubePositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    for (StaticArray& a : tubeCornerArrays) a.upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;
@@ -147,38 +176,40 @@ void CurveTubesEffect::drawBody(float p, float fade, float beat) {
 }
 
 void CurveTubesEffect::drawHelix(float fade) {
-    const Vector width(0.0f, 0.0f, 0.5f);
-    glBegin(GL_QUAD_STRIP);
+    // Ends fade over 25 points each; the whole strip with the scene's fade.
     for (int i = 0; i < helixPointCount; ++i) {
-        const float x = static_cast<float>(i);
-        const float alpha = (1.0f - cosineEase(x, 275.0f, 300.0f)) * cosineEase(x, 0.0f, 25.0f) * fade;
-        glColor4f(0.4f, 0.1f, 0.6f, alpha);
-        glVertex3fv(&helixPoints[i].x);
-        const Vector top = helixPoints[i] + width;
-        glVertex3fv(&top.x);
+        const float alpha = helixShape[i] * fade;
+        float* rgba = &helixColours[8 * i];
+        rgba[0] = rgba[4] = 0.4f;
+        rgba[1] = rgba[5] = 0.1f;
+        rgba[2] = rgba[6] = 0.6f;
+        rgba[3] = rgba[7] = alpha;
     }
-    glEnd();
+    const SweepArrays arrays;
+    arrays.drawInOrder(GL_QUAD_STRIP, helixStrip.data(), helixColours.data(), 2 * helixPointCount);
 }
 
 void CurveTubesEffect::drawRings(float p, float fade) {
     const float g = static_cast<float>(std::fmod(16.0f * p, 1.0)) * 0.15f + 0.1f;  // 16 sawtooth flashes
+    const SweepArrays arrays;
     for (int i = 0; i < 10; ++i) {
         const float w = std::pow(std::sin(0.1f * static_cast<float>(i) * 3.141592f), 1.5f);
-        const float z = (static_cast<float>(i) - 5.0f) * 0.1f * 80.0f;
         glDisable(GL_BLEND);
-        glBegin(GL_QUAD_STRIP);
         const Vector colour = Vector(0.4f, 1.0f, 0.76f) * g * fade * w;
-        glColor3fv(&colour.x);
-        for (int j = 0; j < 64; ++j) {
-            glVertex3f(ringX[j], ringY[j], z);
-            glVertex3f(ringX[j], ringY[j], z + 0.9f);
+        // Set inside the strip, the colour belongs to each vertex rather than
+        // standing for all of them (GL interpolates the two differently).
+        for (int k = 0; k < 128; ++k) {
+            ringColours[4 * k] = colour.x;
+            ringColours[4 * k + 1] = colour.y;
+            ringColours[4 * k + 2] = colour.z;
+            ringColours[4 * k + 3] = 1.0f;
         }
-        glEnd();
+        arrays.drawInOrder(GL_QUAD_STRIP, &ringStrips[i * 128], ringColours, 128);
+        glColor3fv(&colour.x);  // the current colour the immediate-mode strip left
     }
 }
 
 void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
-    const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
     const SweepArrays arrays;
     for (int k = 0; k < tubeCount; ++k) {
         const SweepMesh& tube = tubes[k];
@@ -186,9 +217,10 @@ void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
         if (segments == 0) continue;
         const int rings = segments < tube.ringCount ? segments + 1 : tube.ringCount;
         const int vertices = rings * tube.ringSize;
+        const float* facing = tubeFacing[k].data();
         float* rgba = vertexColours.data();
         for (int v = 0; v < vertices; ++v, rgba += 4) {
-            float d = tube.normals[v].dotProduct(light) + 0.25f * beat;
+            float d = facing[v] + 0.25f * beat;
             if (d < 0.05f) d = 0.05f;
             const Vector c = tube.colour * d * fade;
             rgba[0] = c.x;
@@ -196,7 +228,7 @@ void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
             rgba[2] = c.z;
             rgba[3] = 0.9f;
         }
-        arrays.draw(tube.positions.data(), vertexColours.data(), vertices, tubeCorners[k].data(),
+        arrays.draw(tubePositionArrays[k], vertexColours.data(), vertices, tubeCornerArrays[k],
                     segments * 2 * tube.ringSize);
     }
 }

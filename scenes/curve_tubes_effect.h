@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/orbisane_classes.h"
+#include "toolkit/sweep_arrays.h"
 #include "toolkit/sweep_mesh.h"
 
 class CurveTubesEffect : public VELMORA_ORBISANE::Base {
@@ -41,8 +42,20 @@ private:
     // normal, so it is worked out once per vertex instead of once per corner.
     std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
     std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
+    // The light is fixed to the geometry: each vertex's normal . light is too.
+    std::vector<std::vector<float>> tubeFacing;  // per tube and vertex
+    // The positions and corners never change: GL keeps them from init on.
+    std::vector<StaticArray> tubePositionArrays, tubeCornerArrays;  // per tube
 
     // Ring outline (15 cos a, 15 sin a) for the 64 steps a = j/63 of a turn,
     // worked out once: it never changes.
     float ringX[64], ringY[64];
+    // The ten rings' strips (ring point at z, at z + 0.9, ...), ring after ring.
+    VELMORA_ORBISANE::Vector ringStrips[10 * 128];
+    float ringColours[128 * 4];  // one ring's colour at every vertex, as the loop set it inside the strip
+    // The helix strip (point, point lifted by the width, ...), its alpha before
+    // the fade (once per point) and this frame's RGBA per vertex; built by init.
+    std::vector<VELMORA_ORBISANE::Vector> helixStrip;
+    std::vector<float> helixShape;
+    std::vector<float> helixColours;
 };

@@ -2,8 +2,10 @@
 #include "scenes/flashing_strands_effect.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
@@ -20,6 +22,16 @@ using VELMORA_ORBISANE::Vector;
 FlashingStrandsEffect::FlashingStrandsEffect() { prepareArrays(); }
 
 FlashingStrandsEffect::FlashingStrandsEffect(const Texture& photo) : bundle(photo) { prepareArrays(); }
+
+// ---------------------------------------------------------------------------
+// >>init
+// ---------------------------------------------------------------------------
+
+bool FlashingStrandsEffect::init(unsigned long s, unsigned long e) {
+    for (StaticArray& a : strandPositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    cornerArray[0].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+    return Base::init(s, e);
+}
 
 // ---------------------------------------------------------------------------
 // >>advance
@@ -92,7 +104,6 @@ void FlashingStrandsEffect::drawBars(float fade) {
 }
 
 void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {
-    const Vector light(1.0f, 0.0f, 1.0f);
     const float alpha = 0.9f * fade;
     const float shadeFloor = (p + 1.0f) * 0.15f;  // lit strands never go fully dark on their shaded side
     const SweepArrays arrays;
@@ -103,9 +114,10 @@ void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {
         // The last, zero-area segment is left out, so the last ring's self-join is never used.
         const int segments = strand.ringCount - 1;
         const int vertices = strand.ringCount * strand.ringSize;
+        const float* facing = strandFacing[k].data();
         float* rgba = vertexColours.data();
         for (int i = 0; i < vertices; ++i, rgba += 4) {
-            float d = strand.normals[i].dotProduct(light);
+            float d = facing[i];
             if (d < shadeFloor) d = shadeFloor;
             const Vector c = strand.colour * d * v;
             rgba[0] = c.x;
@@ -113,7 +125,7 @@ void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {
             rgba[2] = c.z;
             rgba[3] = alpha;
         }
-        arrays.draw(strand.positions.data(), vertexColours.data(), vertices, strandCorners.data(),
+        arrays.draw(strandPositionArrays[k], vertexColours.data(), vertices, cornerArray[0],
                     segments * 2 * strand.ringSize);
     }
 }
@@ -126,4 +138,12 @@ void FlashingStrandsEffect::prepareArrays() {
     // Every strand has the same ring size and count, hence the same corner list.
     strandCorners = sweepCornerIndices(bundle.strands[0]);
     vertexColours.resize(bundle.strands[0].positions.size() * 4);
+    const Vector light(1.0f, 0.0f, 1.0f);
+    for (const SweepMesh& strand : bundle.strands) {
+        std::vector<float> facing(strand.normals.size());
+        for (size_t i = 0; i < facing.size(); ++i) facing[i] = strand.normals[i].dotProduct(light);
+        strandFacing.push_back(std::move(facing));
+        strandPositionArrays.emplace_back(strand.positions.data(), strand.positions.size() * sizeof(Vector));
+    }
+    cornerArray.emplace_back(strandCorners.data(), strandCorners.size() * sizeof(uint32_t));
 }

@@ -9,12 +9,14 @@
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/strand_bundle.h"
+#include "toolkit/sweep_arrays.h"
 
 class FlashingStrandsEffect : public VELMORA_ORBISANE::Base {
 public:
     FlashingStrandsEffect();  // colours from "texture_11_orig.jpg" (the engine's)
     explicit FlashingStrandsEffect(const VELMORA_ORBISANE::Texture& photo);
 
+    bool init(unsigned long start, unsigned long end) override;  // GL takes the strands' geometry
     void advance() override;  // beat clock, picks, beat count, bar position
     void draw() override;
 
@@ -30,6 +32,11 @@ private:
     // Strands go to GL as vertex arrays; all share one layout, so one corner list.
     std::vector<uint32_t> strandCorners;  // see sweepCornerIndices
     std::vector<float> vertexColours;     // RGBA per vertex of one strand, rewritten per strand
+    // The light is fixed to the geometry: each vertex's normal . light is too.
+    std::vector<std::vector<float>> strandFacing;  // per strand and vertex
+    // The positions and corners never change: GL keeps them from init on.
+    std::vector<StaticArray> strandPositionArrays;  // per strand
+    std::vector<StaticArray> cornerArray;           // the one shared corner list
 
     void drawBody(float p, float fade);
     void drawBars(float fade);

@@ -5,12 +5,14 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
 #include "toolkit/easing.h"
 #include "toolkit/ribbon_builder.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Matrix;
 using VELMORA_ORBISANE::Vector;
@@ -26,7 +28,13 @@ constexpr float kTwoPi = 6.283184f;
 // ---------------------------------------------------------------------------
 
 GrowingRibbonsEffect::GrowingRibbonsEffect()
-    : beatClock(120.0f, 0), ribbonCount(kRibbonCount), ribbons(kRibbonCount) {
+    : beatClock(120.0f, 0),
+      ribbonCount(kRibbonCount),
+      ribbons(kRibbonCount),
+      bandPositions(2 * kPointCount),
+      bandColours(2 * kPointCount * 4),
+      edgePositions(kPointCount),
+      edgeColours(kPointCount * 4) {
     // One fixed sequence; every draw below is taken in this order, the unused
     // ones included, so the layout is the same on every run.
     randomSeed(1091);
@@ -142,18 +150,42 @@ void GrowingRibbonsEffect::drawRibbon(const Ribbon& r, float p, float beat, cons
     const float pp = std::max(p, 0.0f);
     const Vector d = r.drift * std::pow(pp, 1.3f);
 
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < n; ++i) {
-        const float kA = r.normals[2 * i].dotProduct(light) + 0.2f;
-        glColor4f(kA * r.shade.x, kA * r.shade.y, kA * r.shade.z, 1.0f);
-        const Vector a = r.vertices[2 * i] + d;
-        glVertex3fv(&a.x);
-        const float kB = r.normals[2 * i + 1].dotProduct(light) + 0.2f;
-        glColor4f(kB * r.shade.x, kB * r.shade.y, kB * r.shade.z, 1.0f);
-        const Vector b = r.vertices[2 * i + 1] + d;
-        glVertex3fv(&b.x);
+    assert(n <= kPointCount && "the frame's arrays hold one ribbon of the scene's own length");
+
+    // Every value is worked out as the immediate-mode strip and line took it,
+    // operation for operation, so the pixels stay what they were.
+    const float w = std::pow(pp, 0.75f);
+    const Vector line = r.edgeColour * w + Vector(1.0f, 1.0f, 1.0f) * (1.0f - w);
+    const float alpha = (0.6f * p + 0.5f) * (0.8f * beat + 0.2f);
+    const Vector* normals = r.normals.data();
+    const Vector* vertices = r.vertices.data();
+    Vector* band = bandPositions.data();
+    float* bandRgba = bandColours.data();
+    Vector* edge = edgePositions.data();
+    float* edgeRgba = edgeColours.data();
+    for (int i = 0; i < n; ++i, band += 2, bandRgba += 8, ++edge, edgeRgba += 4) {
+        const float kA = normals[2 * i].dotProduct(light) + 0.2f;
+        bandRgba[0] = kA * r.shade.x;
+        bandRgba[1] = kA * r.shade.y;
+        bandRgba[2] = kA * r.shade.z;
+        bandRgba[3] = 1.0f;
+        band[0] = vertices[2 * i] + d;
+        const float kB = normals[2 * i + 1].dotProduct(light) + 0.2f;
+        bandRgba[4] = kB * r.shade.x;
+        bandRgba[5] = kB * r.shade.y;
+        bandRgba[6] = kB * r.shade.z;
+        bandRgba[7] = 1.0f;
+        band[1] = vertices[2 * i + 1] + d;
+        edgeRgba[0] = line.x;
+        edgeRgba[1] = line.y;
+        edgeRgba[2] = line.z;
+        edgeRgba[3] = kA * alpha;
+        // Lifted a little off the band so the depth test keeps it in front.
+        *edge = band[0] + normals[2 * i] * 0.003f;
     }
-    glEnd();
+
+    const SweepArrays arrays;
+    arrays.drawInOrder(GL_QUAD_STRIP, bandPositions.data(), bandColours.data(), 2 * n);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -161,18 +193,9 @@ void GrowingRibbonsEffect::drawRibbon(const Ribbon& r, float p, float beat, cons
     glLineWidth(4.0f);
     glDepthMask(GL_FALSE);
 
-    const float w = std::pow(pp, 0.75f);
-    const Vector line = r.edgeColour * w + Vector(1.0f, 1.0f, 1.0f) * (1.0f - w);
-    const float alpha = (0.6f * p + 0.5f) * (0.8f * beat + 0.2f);
-    glBegin(GL_LINE_STRIP);
-    for (int i = 0; i < n; ++i) {
-        const Vector& normal = r.normals[2 * i];
-        glColor4f(line.x, line.y, line.z, (normal.dotProduct(light) + 0.2f) * alpha);
-        // Lifted a little off the band so the depth test keeps it in front.
-        const Vector a = r.vertices[2 * i] + d + normal * 0.003f;
-        glVertex3fv(&a.x);
-    }
-    glEnd();
+    arrays.drawInOrder(GL_LINE_STRIP, edgePositions.data(), edgeColours.data(), n);
+    // The current colour the immediate-mode line left, for whatever draws next.
+    glColor4fv(&edgeColours[4 * (n - 1)]);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

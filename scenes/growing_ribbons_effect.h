@@ -32,7 +32,7 @@ public:
 
     // One ribbon at progress p and beat phase `beat`, lit from `light`. A ribbon
     // with no point to show issues no GL call at all.
-    static void drawRibbon(const Ribbon& ribbon, float p, float beat, const VELMORA_ORBISANE::Vector& light);
+    void drawRibbon(const Ribbon& ribbon, float p, float beat, const VELMORA_ORBISANE::Vector& light);
     // Brightness of the two background bars.
     static float barFade(float p);
     // The glow's quick pulse: 2 on every 64th of the scene, falling off between.
@@ -45,4 +45,12 @@ private:
     float beat = 0.0f;  // this frame's beat phase (1 at a beat), from advance()
     int ribbonCount;
     std::vector<Ribbon> ribbons;
+
+    // One ribbon's band and edge line as this frame shows them, rewritten for
+    // each ribbon and handed to GL as vertex arrays: a third of a million
+    // immediate-mode calls a frame otherwise.
+    std::vector<VELMORA_ORBISANE::Vector> bandPositions;  // A_i, B_i as the strip takes them
+    std::vector<float> bandColours;                       // RGBA per band vertex
+    std::vector<VELMORA_ORBISANE::Vector> edgePositions;  // the lifted left edge
+    std::vector<float> edgeColours;                       // RGBA per edge vertex
 };

@@ -13,6 +13,7 @@
 #include "render/post_processor.h"
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::CubicBezierCurve;
 using VELMORA_ORBISANE::Vector;
@@ -26,6 +27,7 @@ constexpr int kRibbonPoints = 30;
 constexpr int kHitLength = 150;  // ms
 // The hits, kept with the song's other hand-placed times.
 constexpr auto& kHitStarts = accent_times::kCurtainHits;
+static_assert(2 * kRibbonPoints <= 60, "the frame's arrays in the header hold one ribbon");
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -142,6 +144,7 @@ void RibbonCurtainEffect::drawRibbons(float p, float a) {
     glDisable(GL_TEXTURE_2D);
 
     const Vector width(0.07f, 0.0f, 0.0f);
+    const SweepArrays arrays;
     CubicBezierCurve path;
     for (int j = 0; j < kRibbons; ++j) {
         const float q = j * 0.020408163f;
@@ -160,19 +163,23 @@ void RibbonCurtainEffect::drawRibbons(float p, float a) {
 
         // Bright only where the path moves in depth between two samples.
         Vector previous = B;
-        glBegin(GL_QUAD_STRIP);
         for (int n = 0; n < kRibbonPoints; ++n) {
             const Vector P = path.getValue(n * 0.03448276f);
             const float d = std::fabs(P.z - previous.z);
             const Vector colour = tint * 5.0f * d;
-            glColor4f(colour.x, colour.y, colour.z, 0.4f * a);
+            float* rgba = &ribbonColours[8 * n];
+            rgba[0] = rgba[4] = colour.x;
+            rgba[1] = rgba[5] = colour.y;
+            rgba[2] = rgba[6] = colour.z;
+            rgba[3] = rgba[7] = 0.4f * a;
             previous = P;
-            const Vector side = P + width;
-            glVertex3fv(&P.x);
-            glVertex3fv(&side.x);
+            ribbonStrip[2 * n] = P;
+            ribbonStrip[2 * n + 1] = P + width;
         }
-        glEnd();
+        arrays.drawInOrder(GL_QUAD_STRIP, ribbonStrip, ribbonColours, 2 * kRibbonPoints);
     }
+    // The current colour the immediate-mode strips left, for whatever draws next.
+    glColor4fv(&ribbonColours[4 * (2 * kRibbonPoints - 1)]);
 }
 
 // ---------------------------------------------------------------------------

@@ -62,4 +62,8 @@ private:
     // levels for the next frame once it has taken them.
     float shownLevels[kLevelCount] = {};
     float columnLeft[kColumns] = {};  // left x of each column place, 800 x 600 frame
+    // One ribbon's strip (a point and the one beside it) and RGBA per vertex
+    // as this frame shows them, rewritten per ribbon and handed to GL as arrays.
+    VELMORA_ORBISANE::Vector ribbonStrip[60];
+    float ribbonColours[60 * 4] = {};
 };

@@ -13,6 +13,7 @@
 #include "render/post_processor.h"
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::CubicBezierCurve;
 using VELMORA_ORBISANE::Vector;
@@ -25,6 +26,8 @@ constexpr int kRingSteps = 100;
 constexpr int kRibbons = 40;
 constexpr int kRibbonPoints = 30;
 }  // namespace
+
+static_assert(kRingSteps * 2 <= 200 && kRibbonPoints <= 30, "the frame's arrays in the header hold these counts");
 
 // ---------------------------------------------------------------------------
 // >>construction
@@ -93,6 +96,7 @@ void RibbonLadderEffect::drawRings(float p, float e, float amount) {
     const Vector highlight = Vector(0.97f, 0.5f, 1.0f) * b * amount;
     const Vector centre(0.5f, 0.5f, 0.0f);
 
+    const SweepArrays arrays;
     for (int n = 0; n < kRings; ++n) {
         const float g = (0.15f - 0.003f * n) * e * 0.2f;
         const Vector base = Vector(g, g, g) * b * amount;
@@ -106,14 +110,11 @@ void RibbonLadderEffect::drawRings(float p, float e, float amount) {
         glColor3fv(&colour.x);
 
         const float r = 0.15f + 0.04f * n + 0.03f * std::cos(0.2f * n + 21.0f * p);
-        glBegin(GL_QUAD_STRIP);
         for (int k = 0; k < kRingSteps; ++k) {
-            const Vector inner = centre + ringDirection[k] * r;
-            const Vector outer = centre + ringDirection[k] * (r + 0.02f);
-            glVertex3fv(&inner.x);
-            glVertex3fv(&outer.x);
+            ringStrip[2 * k] = centre + ringDirection[k] * r;
+            ringStrip[2 * k + 1] = centre + ringDirection[k] * (r + 0.02f);
         }
-        glEnd();
+        arrays.drawInOrder(GL_QUAD_STRIP, ringStrip, nullptr, 2 * kRingSteps);
     }
 
     orbPerspective3D();
@@ -168,6 +169,7 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
     const float c = 0.7f * s.phase;
     const bool flashBeat = s.beatCount % 2 == 0;
 
+    const SweepArrays arrays;
     CubicBezierCurve ribbon;
     for (int i = 0; i < kRibbons; ++i) {
         const float u = i * 0.025641026f;
@@ -193,30 +195,36 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
         // has no depth step and stays black. Blending is off, so the alpha e
         // has no visible effect here.
         Vector prev = S;
-        glBegin(GL_QUAD_STRIP);
         for (int j = 0; j < kRibbonPoints; ++j) {
             const Vector K = ribbon.getValue(j * 0.03448276f);
             const float d = std::fabs(K.z - prev.z);
             const Vector colour = tint * 15.0f * d;
-            glColor4f(colour.x, colour.y, colour.z, e);
+            float* rgba = &bandColours[8 * j];
+            rgba[0] = rgba[4] = colour.x;
+            rgba[1] = rgba[5] = colour.y;
+            rgba[2] = rgba[6] = colour.z;
+            rgba[3] = rgba[7] = e;
             prev = K;
-            const Vector top = K + Vector(0.0f, h, 0.0f);
-            glVertex3fv(&K.x);
-            glVertex3fv(&top.x);
+            bandStrip[2 * j] = K;
+            bandStrip[2 * j + 1] = K + Vector(0.0f, h, 0.0f);
             edgePoints[j] = K;
         }
-        glEnd();
+        arrays.drawInOrder(GL_QUAD_STRIP, bandStrip, bandColours, 2 * kRibbonPoints);
 
         // The lower edge line flares at every beat.
         glEnable(GL_BLEND);
-        glBegin(GL_LINE_STRIP);
         for (int j = 0; j < kRibbonPoints; ++j) {
-            glColor4f(0.97f, 0.5f, 1.0f, v * e);
-            glVertex3fv(&edgePoints[j].x);
+            float* rgba = &edgeColours[4 * j];
+            rgba[0] = 0.97f;
+            rgba[1] = 0.5f;
+            rgba[2] = 1.0f;
+            rgba[3] = v * e;
         }
-        glEnd();
+        arrays.drawInOrder(GL_LINE_STRIP, edgePoints, edgeColours, kRibbonPoints);
         glDisable(GL_BLEND);
     }
+    // The current colour the immediate-mode lines left, for whatever draws next.
+    glColor4f(0.97f, 0.5f, 1.0f, v * e);
 
     glDisable(GL_LINE_SMOOTH);
 }

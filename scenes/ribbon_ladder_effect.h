@@ -52,4 +52,10 @@ private:
     // Unit directions of the ring strips (x = cos, y = 4/3 sin), built once.
     VELMORA_ORBISANE::Vector ringDirection[100];
     VELMORA_ORBISANE::Vector edgePoints[30];       // one ribbon's points, for its edge line
+    // One ring strip, one ribbon band and its edge line as this frame shows
+    // them, rewritten for each and handed to GL as vertex arrays.
+    VELMORA_ORBISANE::Vector ringStrip[200];  // inner and outer point per step
+    VELMORA_ORBISANE::Vector bandStrip[60];   // a point and the one above it
+    float bandColours[60 * 4];                // RGBA per band vertex
+    float edgeColours[30 * 4];                // RGBA per edge point
 };

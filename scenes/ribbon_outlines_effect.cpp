@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cassert>
 #include <cmath>
 
 #include "engine/orbisane.h"
@@ -10,6 +11,7 @@
 #include "toolkit/easing.h"
 #include "toolkit/ribbon_builder.h"
 #include "toolkit/sampled_colour.h"
+#include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Texture;
 using VELMORA_ORBISANE::Vector;
@@ -19,17 +21,17 @@ constexpr int kRibbonCount = 90;
 constexpr int kPointCount = 200;
 constexpr float kTwoPi = 6.283184f;
 constexpr float kMinimumTurn = 0.0023f;
+constexpr float kLightSetting = 1.0f;  // puts the point light at (2, 0, 0), the ambient term at 0.4
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // >>construction
 // ---------------------------------------------------------------------------
 
-RibbonOutlinesEffect::RibbonOutlinesEffect() : ribbonCount(kRibbonCount), ribbons(kRibbonCount) {
-    build(*orbGetTexture("texture_11_orig.jpg"));
-}
+RibbonOutlinesEffect::RibbonOutlinesEffect() : RibbonOutlinesEffect(*orbGetTexture("texture_11_orig.jpg")) {}
 
-RibbonOutlinesEffect::RibbonOutlinesEffect(const Texture& photo) : ribbonCount(kRibbonCount), ribbons(kRibbonCount) {
+RibbonOutlinesEffect::RibbonOutlinesEffect(const Texture& photo)
+    : ribbonCount(kRibbonCount), ribbons(kRibbonCount), linePositions(2 * kPointCount) {
     build(photo);
 }
 
@@ -54,6 +56,23 @@ void RibbonOutlinesEffect::build(const Texture& photo) {
 
         sweepRibbon(path, kPointCount, 0.02f, 0.025f, r.vertices.data(), r.normals.data());
         smoothRibbonNormals(r.vertices.data(), r.normals.data(), kPointCount);
+
+        // Unclamped on purpose: above 1 saturates in the additive blend,
+        // below 0 adds nothing.
+        const Vector light(4.0f * kLightSetting - 2.0f, 0.0f, 0.0f);
+        const float ambient = (kLightSetting + 1.0f) * 0.2f;
+        r.lineColours.assign(2 * kPointCount * 4, 0.0f);
+        float* rgba = r.lineColours.data();
+        for (int edge = 0; edge < 2; ++edge) {
+            for (int j = 0; j < kPointCount; ++j, rgba += 4) {
+                const Vector& v = r.vertices[2 * j + edge];
+                const float s = r.normals[2 * j + edge].dotProduct(v - light) + ambient;
+                rgba[0] = s * r.colour.x;
+                rgba[1] = s * r.colour.y;
+                rgba[2] = s * r.colour.z;
+                rgba[3] = 1.0f;
+            }
+        }
     }
 }
 
@@ -110,14 +129,11 @@ void RibbonOutlinesEffect::drawRibbonGroup(float p) {
     glBindTexture(GL_TEXTURE_2D, orbGetTexture("texture_03.jpg")->getID());
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    for (int i = 0; i < ribbonCount; ++i) drawRibbon(ribbons[i], p, 1.0f);
+    for (int i = 0; i < ribbonCount; ++i) drawRibbon(ribbons[i], p);
     glPopMatrix();
 }
 
-void RibbonOutlinesEffect::drawRibbon(const OutlineRibbon& r, float p, float k) {
-    const Vector light(4.0f * k - 2.0f, 0.0f, 0.0f);
-    const float ambient = (k + 1.0f) * 0.2f;
-
+void RibbonOutlinesEffect::drawRibbon(const OutlineRibbon& r, float p) {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LINE_SMOOTH);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -129,19 +145,15 @@ void RibbonOutlinesEffect::drawRibbon(const OutlineRibbon& r, float p, float k) 
     const int n = visibleRibbonPoints(p, r.growthStart, r.growthEnd, r.pointCount);
     const Vector d = r.drift * p;
     if (n > 0) {
-        // Unclamped on purpose: above 1 saturates in the additive blend,
-        // below 0 adds nothing.
+        assert(n <= kPointCount && r.pointCount <= kPointCount && "the frame's array holds one ribbon of the scene's own length");
+        const SweepArrays arrays;
         for (int edge = 0; edge < 2; ++edge) {
-            glBegin(GL_LINE_STRIP);
-            for (int i = 0; i < n; ++i) {
-                const Vector& v = r.vertices[2 * i + edge];
-                const float s = r.normals[2 * i + edge].dotProduct(v - light) + ambient;
-                glColor4f(s * r.colour.x, s * r.colour.y, s * r.colour.z, 1.0f);
-                const Vector shown = v + d;
-                glVertex3fv(&shown.x);
-            }
-            glEnd();
+            Vector* shown = linePositions.data() + edge * r.pointCount;
+            for (int i = 0; i < n; ++i) shown[i] = r.vertices[2 * i + edge] + d;
+            arrays.drawInOrder(GL_LINE_STRIP, shown, r.lineColours.data() + edge * r.pointCount * 4, n);
         }
+        // The current colour the immediate-mode lines left, for whatever draws next.
+        glColor4fv(&r.lineColours[(r.pointCount + n - 1) * 4]);
     }
     glDisable(GL_LINE_SMOOTH);
 }

@@ -18,6 +18,9 @@ struct OutlineRibbon {
     std::vector<VELMORA_ORBISANE::Vector> vertices;  // 2j left edge, 2j+1 right edge
     std::vector<VELMORA_ORBISANE::Vector> normals;   // of the undrawn band, not renormalised
     VELMORA_ORBISANE::Vector drift;   // moves the ribbon, scaled by progress
+    // RGBA per vertex, the left edge's points then the right edge's: the point
+    // light is fixed to the geometry, so each line point's colour is too.
+    std::vector<float> lineColours;
 };
 
 class RibbonOutlinesEffect : public VELMORA_ORBISANE::Base {
@@ -34,9 +37,9 @@ public:
     // A ribbon's path from the generator: direction, turn rates (at least the
     // minimum), band orientation and start, in the scene's order of draws.
     static RibbonPath drawPath();
-    // One ribbon at progress p with light setting k (the scene passes 1). The
-    // line state is set even when nothing shows, and smoothing turned off again.
-    static void drawRibbon(const OutlineRibbon& ribbon, float p, float k);
+    // One ribbon at progress p. The line state is set even when nothing
+    // shows, and smoothing turned off again.
+    void drawRibbon(const OutlineRibbon& ribbon, float p);
     // The glow's quick pulse: 2 on every 64th of the scene, falling off between.
     static float pulse(float p);
 
@@ -46,4 +49,7 @@ private:
 
     int ribbonCount;
     std::vector<OutlineRibbon> ribbons;
+    // One ribbon's edge points as this frame places them, in the layout of
+    // its line colours; rewritten for each ribbon and handed to GL as arrays.
+    std::vector<VELMORA_ORBISANE::Vector> linePositions;
 };

@@ -2,6 +2,7 @@
 #include "scenes/tube_bundle_effect.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
@@ -77,6 +78,8 @@ const TubeShape kTubes[8] = {
 // The music's accents, kept with the song's other hand-placed times.
 constexpr auto& kAccents = accent_times::kTubeBundle;
 
+constexpr int kBands = 7;  // z from 0 to 13 in steps of 2, each 1 deep
+
 const char* const kErrNoBeatClock = "tube bundle: the shared beat clock does not exist";
 
 }  // namespace
@@ -107,6 +110,10 @@ TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
         tubeFacing.push_back(std::move(facing));
         if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
     }
+    for (int i = 0; i < tubeCount; ++i) {
+        tubePositionArrays.emplace_back(tubes[i].positions.data(), tubes[i].positions.size() * sizeof(Vector));
+        tubeCornerArrays.emplace_back(tubeCorners[i].data(), tubeCorners[i].size() * sizeof(uint32_t));
+    }
     for (const auto& accent : kAccents) accents.add(accent[0], accent[1], 2);
 }
 
@@ -122,7 +129,18 @@ bool TubeBundleEffect::init(unsigned long s, unsigned long e) {
         const float a = static_cast<float>(i) / 64.0f * 6.28f;
         ring[i] = Vector(10.0f * std::sin(a), 10.0f * std::cos(a), 0.0f);
     }
+    bandStrips.clear();
+    for (int band = 0; band < kBands; ++band) {
+        const float z0 = 2.0f * static_cast<float>(band), z1 = 2.0f * static_cast<float>(band) + 1.0f;
+        for (int i = 0; i <= ringPointCount; ++i) {
+            const Vector& r = ring[i < ringPointCount ? i : 0];
+            bandStrips.emplace_back(r.x, r.y, r.z + z0);
+            bandStrips.emplace_back(r.x, r.y, r.z + z1);
+        }
+    }
     accentCount = 0;
+    for (StaticArray& a : tubePositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    for (StaticArray& a : tubeCornerArrays) a.upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;
@@ -176,14 +194,14 @@ void TubeBundleEffect::drawScene(float p, float v) {
     glPushMatrix();
 
     g_postProcessor.beginCapture(true);
-    drawBand(12.0f, 13.0f);
-    drawBand(0.0f, 1.0f);
-    drawBand(6.0f, 7.0f);
+    drawBand(6);
+    drawBand(0);
+    drawBand(3);
     // Accent bands: dark between accents, but still hiding what lies behind.
     glColor3f(0.25f * accent * v, 0.0f, 0.455f * (accent * accent * accent) * v);
     for (const int i : {1, 2, 4, 5})  // 3 is the fixed band from 6 to 7
         if (accentBandShown(i, accentCount))
-            drawBand(2.0f * static_cast<float>(i), 2.0f * static_cast<float>(i) + 1.0f);
+            drawBand(i);
     glPopMatrix();
 
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -195,15 +213,10 @@ void TubeBundleEffect::drawScene(float p, float v) {
     g_postProcessor.glowComposite(4, 0.005f, 0.005f, 0.9f, -1.0f, 0.95f);
 }
 
-void TubeBundleEffect::drawBand(float z0, float z1) {
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < ringPointCount; ++i) {
-        glVertex3f(ring[i].x, ring[i].y, ring[i].z + z0);
-        glVertex3f(ring[i].x, ring[i].y, ring[i].z + z1);
-    }
-    glVertex3f(ring[0].x, ring[0].y, ring[0].z + z0);
-    glVertex3f(ring[0].x, ring[0].y, ring[0].z + z1);
-    glEnd();
+void TubeBundleEffect::drawBand(int i) {
+    const int strip = 2 * (ringPointCount + 1);
+    const SweepArrays arrays;
+    arrays.drawInOrder(GL_QUAD_STRIP, bandStrips.data() + i * strip, nullptr, strip);
 }
 
 void TubeBundleEffect::drawTubes(float p, float v, float accent) {
@@ -224,7 +237,7 @@ void TubeBundleEffect::drawTubes(float p, float v, float accent) {
             rgba[2] = c.z * k + blue;
             rgba[3] = 0.9f;
         }
-        arrays.draw(tube.positions.data(), vertexColours.data(), vertices, tubeCorners[t].data(),
+        arrays.draw(tubePositionArrays[t], vertexColours.data(), vertices, tubeCornerArrays[t],
                     segments * 2 * tube.ringSize);
     }
 }

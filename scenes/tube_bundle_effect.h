@@ -10,6 +10,7 @@
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/envelope.h"
+#include "toolkit/sweep_arrays.h"
 #include "toolkit/sweep_mesh.h"
 
 class TubeBundleEffect : public VELMORA_ORBISANE::Base {
@@ -34,6 +35,9 @@ public:
     int32_t accentCount = 0;  // onsets seen since init; never reset while the show runs
     int32_t ringPointCount = 0;
     std::vector<VELMORA_ORBISANE::Vector> ring;  // radius 10 in the plane z = 0
+    // The seven bands' strips (ring point at z0, at z1, ..., the first again),
+    // band after band; built with the ring, as they never change.
+    std::vector<VELMORA_ORBISANE::Vector> bandStrips;
 
 private:
     float beat = 0.0f;         // this frame's beat phase of the shared clock
@@ -44,8 +48,11 @@ private:
     std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
     std::vector<std::vector<float>> tubeFacing;       // per tube and vertex, max(normal . light, 0.25)
     std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
+    // The positions and corners never change: GL keeps them from init on.
+    std::vector<StaticArray> tubePositionArrays, tubeCornerArrays;  // per tube
 
     void drawScene(float p, float v);
-    void drawBand(float z0, float z1);
+    // Band i, from z = 2i to 2i + 1: a strip round the ring, closed.
+    void drawBand(int i);
     void drawTubes(float p, float v, float accent);
 };

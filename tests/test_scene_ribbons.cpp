@@ -1,11 +1,13 @@
 // The growing ribbons and the ribbon outlines: what their constructors build
-// from the fixed seeds, how the outlines take colours from a photograph, and
-// which GL state a ribbon with nothing to show leaves behind.
+// from the fixed seeds, how the outlines take colours from a photograph, which
+// GL state a ribbon with nothing to show leaves behind, and that the vertex
+// arrays draw exactly what glBegin/glEnd drew.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -196,6 +198,21 @@ protected:
             if (k % 4 != 3) sum += rgba[k];
         return sum;
     }
+    std::vector<unsigned char> readBack() {
+        std::vector<unsigned char> rgba(64 * 64 * 4);
+        glFinish();
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+    static std::vector<float> currentColour() {
+        std::vector<float> c(4);
+        glGetFloatv(GL_CURRENT_COLOR, c.data());
+        return c;
+    }
+    static void clear() {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     static bool on(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
     static GLint integer(GLenum name) {
         GLint v = 0;
@@ -229,7 +246,7 @@ TEST_F(RibbonGl, GrowingRibbonWithNothingToShowLeavesEveryStateAlone) {
     const Vector light(1, 0, 0);
 
     oddState();
-    GrowingRibbonsEffect::drawRibbon(r, r.growthStart, 1.0f, light);  // ramp 0: no point
+    scene.drawRibbon(r, r.growthStart, 1.0f, light);  // ramp 0: no point
     EXPECT_TRUE(on(GL_BLEND));
     EXPECT_EQ(integer(GL_BLEND_SRC), GL_ZERO);
     EXPECT_TRUE(on(GL_LINE_SMOOTH));
@@ -241,7 +258,7 @@ TEST_F(RibbonGl, GrowingRibbonWithNothingToShowLeavesEveryStateAlone) {
 
     // The same ribbon once grown does change them, so the check above can fail.
     oddState();
-    GrowingRibbonsEffect::drawRibbon(r, r.growthEnd, 1.0f, light);
+    scene.drawRibbon(r, r.growthEnd, 1.0f, light);
     EXPECT_FALSE(on(GL_BLEND));
     EXPECT_FALSE(on(GL_LINE_SMOOTH));
     EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_TRUE);
@@ -254,7 +271,7 @@ TEST_F(RibbonGl, OutlineRibbonSetsItsLineStateEvenWithNothingToShow) {
     RibbonOutlinesEffect scene(solidPhoto(2, 2, 0xFF808080u));
     for (const float p : {0.0f, 1.0f}) {  // nothing shown, everything shown
         oddState();
-        RibbonOutlinesEffect::drawRibbon(scene.getRibbon(0), p, 1.0f);
+        scene.drawRibbon(scene.getRibbon(0), p);
         EXPECT_FALSE(on(GL_TEXTURE_2D)) << "p " << p;
         EXPECT_FALSE(on(GL_LINE_SMOOTH)) << "p " << p;
         EXPECT_TRUE(on(GL_BLEND)) << "p " << p;
@@ -266,6 +283,125 @@ TEST_F(RibbonGl, OutlineRibbonSetsItsLineStateEvenWithNothingToShow) {
         EXPECT_EQ(integer(GL_DEPTH_WRITEMASK), GL_FALSE) << "depth writes are not the ribbon's business";
         if (p == 0.0f) {
             EXPECT_EQ(litSum(), 0);
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The ribbons as glBegin/glEnd drew them before they went to vertex arrays:
+// the arrays must give the same bytes and leave the same current colour.
+void immediateGrowingRibbon(const Ribbon& r, float p, float beat, const Vector& light) {
+    const int n = visibleRibbonPoints(p, r.growthStart, r.growthEnd, r.pointCount);
+    if (n <= 0) return;
+    const float pp = std::max(p, 0.0f);
+    const Vector d = r.drift * std::pow(pp, 1.3f);
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < n; ++i) {
+        const float kA = r.normals[2 * i].dotProduct(light) + 0.2f;
+        glColor4f(kA * r.shade.x, kA * r.shade.y, kA * r.shade.z, 1.0f);
+        const Vector a = r.vertices[2 * i] + d;
+        glVertex3fv(&a.x);
+        const float kB = r.normals[2 * i + 1].dotProduct(light) + 0.2f;
+        glColor4f(kB * r.shade.x, kB * r.shade.y, kB * r.shade.z, 1.0f);
+        const Vector b = r.vertices[2 * i + 1] + d;
+        glVertex3fv(&b.x);
+    }
+    glEnd();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(4.0f);
+    glDepthMask(GL_FALSE);
+    const float w = std::pow(pp, 0.75f);
+    const Vector line = r.edgeColour * w + Vector(1.0f, 1.0f, 1.0f) * (1.0f - w);
+    const float alpha = (0.6f * p + 0.5f) * (0.8f * beat + 0.2f);
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < n; ++i) {
+        const Vector& normal = r.normals[2 * i];
+        glColor4f(line.x, line.y, line.z, (normal.dotProduct(light) + 0.2f) * alpha);
+        const Vector a = r.vertices[2 * i] + d + normal * 0.003f;
+        glVertex3fv(&a.x);
+    }
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+void immediateOutlineRibbon(const OutlineRibbon& r, float p) {
+    const Vector light(2.0f, 0.0f, 0.0f);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LINE_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_BLEND);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glLineWidth(3.0f);
+    glDisable(GL_DEPTH_TEST);
+    const int n = visibleRibbonPoints(p, r.growthStart, r.growthEnd, r.pointCount);
+    const Vector d = r.drift * p;
+    for (int edge = 0; n > 0 && edge < 2; ++edge) {
+        glBegin(GL_LINE_STRIP);
+        for (int i = 0; i < n; ++i) {
+            const Vector& v = r.vertices[2 * i + edge];
+            const float s = r.normals[2 * i + edge].dotProduct(v - light) + 0.4f;
+            glColor4f(s * r.colour.x, s * r.colour.y, s * r.colour.z, 1.0f);
+            const Vector shown = v + d;
+            glVertex3fv(&shown.x);
+        }
+        glEnd();
+    }
+    glDisable(GL_LINE_SMOOTH);
+}
+
+TEST_F(RibbonGl, ArraysDrawWhatImmediateModeDrew) {
+    GrowingRibbonsEffect growing;
+    RibbonOutlinesEffect outlines(solidPhoto(4, 4, 0xFF3080C0u));
+    const Vector light = Vector(1.0f, 0.0f, 0.0f) * [] {
+        VELMORA_ORBISANE::Matrix m;
+        m.makeRotation(0.6f, 1.2f, 0.06f);
+        return m;
+    }();
+    struct Case {
+        bool outline;
+        int ribbon;
+        float p, beat;
+    };
+    // Part grown, fully grown, a single point, several ribbons in turn.
+    const Case cases[] = {
+        {false, 0, 0.0f, 0.0f}, {false, 0, 0.3f, 0.7f}, {false, 5, 1.0f, 1.0f},  {false, 7, 0.62f, 0.25f},
+        {true, 0, 0.0f, 0.0f},  {true, 3, 0.5f, 0.0f},  {true, 11, 1.0f, 0.0f},  {true, 20, 0.93f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const float growthStart =
+            c.outline ? outlines.getRibbon(c.ribbon).growthStart : growing.getRibbon(c.ribbon).growthStart;
+        const float growthEnd =
+            c.outline ? outlines.getRibbon(c.ribbon).growthEnd : growing.getRibbon(c.ribbon).growthEnd;
+        // p = 0 stands for the progress at which just one point shows.
+        const float p = c.p > 0.0f ? c.p : growthStart + (growthEnd - growthStart) * 1.5f / 400.0f;
+        std::vector<unsigned char> pixels[2];
+        std::vector<float> colour[2];
+        for (int way = 0; way < 2; ++way) {
+            clear();
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+            glColor4f(0.5f, 0.25f, 0.125f, 1.0f);
+            for (int ribbon = 0; ribbon <= c.ribbon; ++ribbon) {
+                if (c.outline && way == 0) immediateOutlineRibbon(outlines.getRibbon(ribbon), p);
+                if (c.outline && way == 1) outlines.drawRibbon(outlines.getRibbon(ribbon), p);
+                if (!c.outline && way == 0) immediateGrowingRibbon(growing.getRibbon(ribbon), p, c.beat, light);
+                if (!c.outline && way == 1) growing.drawRibbon(growing.getRibbon(ribbon), p, c.beat, light);
+            }
+            pixels[way] = readBack();
+            colour[way] = currentColour();
+        }
+        const char* what = c.outline ? "outline" : "growing";
+        EXPECT_TRUE(pixels[0] == pixels[1]) << what << " ribbon " << c.ribbon << " p " << p;
+        EXPECT_EQ(colour[0], colour[1]) << what << " ribbon " << c.ribbon << " p " << p;
+        long lit = 0;
+        for (size_t k = 0; k < pixels[0].size(); ++k) lit += pixels[0][k];
+        if (c.p > 0.0f) {
+            EXPECT_GT(lit, 0) << what << " ribbon " << c.ribbon << ": the comparison saw nothing";
         }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

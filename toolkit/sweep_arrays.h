@@ -1,14 +1,46 @@
-// Swept tubes and strands drawn from client-side vertex arrays: the scene
-// works out one RGBA colour per vertex (it depends only on the vertex normal
-// and the frame's values), and GL draws the triangles through the corner list
-// of sweepCornerIndices, or a scene's own list in the same segment layout.
-// Nothing in the show binds a buffer object to GL_ARRAY_BUFFER, so the
-// pointers are client memory. Uses GL; the scenes' draw operations only.
+// Swept tubes, strands and ribbons drawn from client-side vertex arrays: the
+// scene works out one RGBA colour per vertex (it depends only on the vertex
+// normal and the frame's values), and GL draws the triangles through the corner
+// list of sweepCornerIndices, or a scene's own list in the same segment layout,
+// or a strip or line straight through the vertices in order.
+// Geometry that never changes can live in buffer objects instead (StaticArray),
+// filled once at start-up, so that a frame sends GL only its colours; every
+// draw leaves both buffer bindings at 0, so other pointers stay client memory.
+// Uses GL and the buffer-object entry points of render/gl_extensions.h; the
+// scenes' init and draw operations only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/orbisane_classes.h"
+
+// One array of start-up data (positions or a corner list) for GL to keep. It
+// reads from the client memory it was given until upload() has copied that
+// into a buffer object; the memory must outlive it either way.
+class StaticArray {
+public:
+    StaticArray(const void* data, size_t bytes) : data(data), bytes(bytes) {}
+    ~StaticArray();
+    StaticArray(StaticArray&& other) noexcept;
+    StaticArray(const StaticArray&) = delete;
+    StaticArray& operator=(const StaticArray&) = delete;
+    StaticArray& operator=(StaticArray&&) = delete;
+
+    // Copies the data into a buffer object for `target` (GL_ARRAY_BUFFER or
+    // GL_ELEMENT_ARRAY_BUFFER). Once only: a second call does nothing, and so
+    // does a call before the buffer-object entry points were fetched.
+    void upload(unsigned int target);
+
+    unsigned int buffer() const { return name; }  // 0 while in client memory
+    // What a pointer or draw call takes with buffer() bound.
+    const void* source() const { return name != 0 ? nullptr : data; }
+
+private:
+    const void* data;
+    size_t bytes;
+    unsigned int name = 0;
+};
 
 // The vertex and colour arrays are switched on while it lives.
 class SweepArrays {
@@ -23,4 +55,17 @@ public:
     // (four floats per vertex). Nothing is drawn for no triangles.
     void draw(const VELMORA_ORBISANE::Vector* positions, const float* rgba, int vertexCount,
               const uint32_t* corners, int triangles) const;
+
+    // The same with the positions and corners GL keeps; only the colours are
+    // sent. `corners` holds unsigned 32-bit indices like sweepCornerIndices'.
+    void draw(const StaticArray& positions, const float* rgba, int vertexCount, const StaticArray& corners,
+              int triangles) const;
+
+    // One primitive of GL `mode` (a strip or a line) through vertices 0 ..
+    // count - 1 in order: what glBegin(mode), colour and vertex per entry,
+    // glEnd would draw, except that GL's current colour is left as it was.
+    // With no colours (null rgba) every vertex takes GL's current colour, as
+    // in a glBegin/glEnd that sets none. Nothing is drawn for no vertices.
+    void drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector* positions, const float* rgba,
+                     int count) const;
 };

@@ -1,6 +1,6 @@
 // Swept tubes: a ring of vertices carried along a path, one ring per path
 // sample, stitched into a triangle list with face and smoothed vertex normals.
-// Built once at start-up, drawn by the scenes with immediate-mode GL. Uses the
+// Built once at start-up, drawn by the scenes through SweepArrays. Uses the
 // engine's Vector and Spline; makes no GL calls.
 #pragma once
 

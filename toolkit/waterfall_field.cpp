@@ -7,13 +7,17 @@
 #include <cassert>
 #include <cmath>
 
+#include "toolkit/sweep_arrays.h"
+
 using VELMORA_ORBISANE::Vector;
 
 WaterfallField::WaterfallField(const WaterfallShape& shape)
     : layout(shape),
       grid(static_cast<size_t>(shape.rows) * shape.columns),
       heights(static_cast<size_t>(shape.rows) * shape.columns, 0.0f),
-      spectrum() {
+      spectrum(),
+      linePositions(static_cast<size_t>(shape.rows - 1) * shape.columns * 2),
+      lineColours(static_cast<size_t>(shape.rows - 1) * shape.columns * 2 * 4) {
     assert(shape.rows >= 2 && "a row is drawn against its newer neighbour");
     assert(shape.columns >= 1 && shape.columns <= 1024 && "columns come from a 1024-band read");
     assert(shape.stepProgress > 0.0f && "a zero step would never end");
@@ -39,22 +43,27 @@ int WaterfallField::advance(FixedSteps& steps, float p, SpectrumReader readSpect
     return due;
 }
 
-void WaterfallField::drawLines(float p, float strength) const {
+void WaterfallField::drawLines(float p, float strength) {
     const int columns = layout.columns;
+    const int lineVertices = 2 * columns;
     const float farShade = 0.34f * (1.0f - p);
+    Vector* at = linePositions.data();
+    float* rgba = lineColours.data();
     for (int i = 0; i + 1 < layout.rows; ++i) {
-        glBegin(GL_LINE_STRIP);
-        for (int j = 0; j < columns; ++j) {
+        for (int j = 0; j < columns; ++j, at += 2, rgba += 8) {
             const Vector a = point(i, j);
             const Vector b = point(i + 1, j);
             const float c = strength * (15.0f * (a.y - b.y) + 0.6f - farShade * a.z);
-            glColor4f(c, c, c, c);
-            glVertex3fv(&a.x);
-            const Vector tip = a + layout.tooth;
-            glVertex3fv(&tip.x);
+            for (int k = 0; k < 8; ++k) rgba[k] = c;
+            at[0] = a;
+            at[1] = a + layout.tooth;
         }
-        glEnd();
     }
+    const SweepArrays arrays;
+    for (int i = 0; i + 1 < layout.rows; ++i)
+        arrays.drawInOrder(GL_LINE_STRIP, linePositions.data() + i * lineVertices,
+                           lineColours.data() + i * lineVertices * 4, lineVertices);
+    glColor4fv(&lineColours[lineColours.size() - 4]);
 }
 
 Vector WaterfallField::point(int row, int column) const {

@@ -34,8 +34,10 @@ public:
 
     // One GL_LINE_STRIP per row but the newest, each point shaded by how much
     // higher it lies than the same band one row newer (the level falling there).
-    // The caller sets camera and state; colours clamp in GL.
-    void drawLines(float p, float strength) const;
+    // The caller sets camera and state; colours clamp in GL. The lines go to GL
+    // as vertex arrays; GL's current colour is left as the last point's, as
+    // the glBegin/glEnd lines left it.
+    void drawLines(float p, float strength);
 
     const WaterfallShape& shape() const { return layout; }
     // Rest position (row, column) lifted by its recorded height.
@@ -47,4 +49,8 @@ private:
     std::vector<VELMORA_ORBISANE::Vector> grid;  // rows x columns rest positions, row-major
     std::vector<float> heights;                  // rows x columns, the last row newest
     float spectrum[1024];                        // one read, kept here so no frame allocates
+    // This frame's lines, all rows but the newest: each band a point and its
+    // tooth, both in the band's colour.
+    std::vector<VELMORA_ORBISANE::Vector> linePositions;
+    std::vector<float> lineColours;  // RGBA per point
 };
