@@ -41,7 +41,12 @@ void checkResolution(const LaunchOptions& o) {
 }
 
 void checkMoment(const LaunchOptions& o) {
-    require(o.screenshotMs >= 0 && o.screenshotMs <= kShowEndMs, "a moment lies inside the show");
+    const std::vector<int>& moments = o.screenshotMoments;
+    require(!moments.empty(), "a screenshot has a moment");
+    for (size_t i = 0; i < moments.size(); ++i) {
+        require(moments[i] >= 0 && moments[i] <= kShowEndMs, "a moment lies inside the show");
+        require(i == 0 || moments[i - 1] < moments[i], "moments are ascending, each once");
+    }
 }
 
 struct Option {
