@@ -30,9 +30,14 @@ void checkRate(const LaunchOptions& o) {
     std::string error;
     require(parseFrameRate(r.text(), again, error) && again.num == r.num && again.den == r.den,
             "a rate's text reads back as the same rate");
-    // The whole show on this grid: every frame's offset stays within it.
+    // The whole show on this grid: the fewest frames whose exact times cover
+    // it, and the last one's rounded position still inside it (a frame in the
+    // last half millisecond shows the show's end, which the show includes).
     const int64_t frames = r.framesFor(kShowEndMs);
-    require(frames >= 1 && r.frameOffsetMs(frames - 1) < kShowEndMs, "the last frame lies inside the show");
+    require(frames >= 1 && (frames - 1) * 1000 * r.den < kShowEndMs * r.num &&
+                frames * 1000 * r.den >= kShowEndMs * r.num,
+            "the frames are the fewest that cover the show");
+    require(r.frameOffsetMs(frames - 1) <= kShowEndMs, "the last frame lies inside the show");
 }
 
 void checkResolution(const LaunchOptions& o) {
