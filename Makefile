@@ -53,24 +53,27 @@ fullshow: build
 
 # Sanitizers and fuzzers: one clang build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzzers beside the program and the tests.
+# It runs every test of `make test`, nothing skipped (the reference pictures
+# come out of this build byte-identical too).
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 FUZZERS := fuzz_command_line fuzz_archive fuzz_entries
-# Left to `make test`: the reference pictures and the long end-to-end renders
-# (minutes each under the sanitizers; the same code runs in the bad-input
-# table and the render below), the song's and the generators' properties
-# (of the data, not of this code; the generators already ran under the
-# sanitizers to build data.pak), and the dialog tests, which drive GTK on an
-# X server whose own leaks are not ours to find.
-SANITIZE_SKIP := ^Reference/|^Headless\.|^Song\.|^Generators\.|^DialogViewTest|^DialogRunner|^DialogPlacement|^Keys/DialogEndingTest|^sh\.dialog_xvfb$$
 # Mesa's driver is loaded and unloaded at run time, so leaks of its own would
 # be reported without a name to suppress them by (tests/sanitize.supp):
 # preloaded, it stays for the whole run.
 MESA_DRIVER := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so))
-SANITIZE_ENV := SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LD_PRELOAD=$(MESA_DRIVER) \
-  ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A report ends the process with 86, a code the program never uses.
+ASAN_FLAGS := detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:exitcode=86
+UBSAN_FLAGS := print_stacktrace=1:halt_on_error=1:exitcode=86
+SANITIZE_ENV := LD_PRELOAD=$(MESA_DRIVER) \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize.supp:print_suppressions=0
+# The tests run the program and expect it to fail in many ways; a report from
+# a process whose exit code a test accepts (a death test, a refusal, a
+# child) would pass unseen, so each process writes its report to a file of
+# its own here and any such file fails the run.
+SANITIZE_REPORTS := $(CURDIR)/$(SANITIZE_BUILD)/sanitizer-reports
+SANITIZE_LOGGED := $(SANITIZE_ENV) ASAN_OPTIONS=$(ASAN_FLAGS):log_path=$(SANITIZE_REPORTS)/report \
+  UBSAN_OPTIONS=$(UBSAN_FLAGS):log_path=$(SANITIZE_REPORTS)/report
 
 sanitize-build: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -78,10 +81,19 @@ sanitize-build: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target lumivarre lumivarre_tests make_seeds $(FUZZERS)
 
 # The tests, a two-second render to a video, and a short pass of each fuzzer.
+# The render runs even when a test failed, and the reports are shown after both.
 sanitize: sanitize-build
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SANITIZE_SKIP)'
-	$(SANITIZE_ENV) ./$(SANITIZE_BUILD)/lumivarre --data ./$(SANITIZE_BUILD)/data.pak \
-	  --render $(SANITIZE_BUILD)/sanitize-render.mp4 --from 31000 --to 33000 --fps 30 --resolution 320x240
+	@rm -rf $(SANITIZE_REPORTS) && mkdir -p $(SANITIZE_REPORTS); status=0; \
+	echo "ctest under the sanitizers (reports: $(SANITIZE_REPORTS))"; \
+	(cd $(SANITIZE_BUILD) && $(SANITIZE_LOGGED) ctest --output-on-failure -j $(JOBS)) || status=1; \
+	echo "a 2-second render under the sanitizers"; \
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(SANITIZE_LOGGED) ./$(SANITIZE_BUILD)/lumivarre \
+	  --data ./$(SANITIZE_BUILD)/data.pak --render $(SANITIZE_BUILD)/sanitize-render.mp4 \
+	  --from 31000 --to 33000 --fps 30 --resolution 320x240 || status=1; \
+	for report in $(SANITIZE_REPORTS)/*; do \
+	  [ -e "$$report" ] || continue; echo "--- $$report"; head -n 80 "$$report"; status=1; \
+	done; \
+	[ $$status = 0 ] || { echo "make sanitize failed (sanitizer reports, if any, are above and in $(SANITIZE_REPORTS))"; exit 1; }
 	$(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=10
 
 # Each fuzzer for FUZZ_SECONDS; what they find stays in $(SANITIZE_BUILD)/fuzz-corpus.
@@ -93,7 +105,7 @@ fuzz-run:
 	@for f in $(FUZZERS); do \
 	  name=$${f#fuzz_}; log=$(SANITIZE_BUILD)/fuzz-$$name.log; \
 	  mkdir -p $(SANITIZE_BUILD)/fuzz-corpus/$$name; \
-	  if $(SANITIZE_ENV) ./$(SANITIZE_BUILD)/tests/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  if $(SANITIZE_ENV) ASAN_OPTIONS=$(ASAN_FLAGS) UBSAN_OPTIONS=$(UBSAN_FLAGS) ./$(SANITIZE_BUILD)/tests/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	      -artifact_prefix=$(SANITIZE_BUILD)/fuzz-$$name- \
 	      $(SANITIZE_BUILD)/fuzz-corpus/$$name $(SANITIZE_BUILD)/fuzz-seeds/$$name >$$log 2>&1; then \
 	    echo "$$f: $$(grep -o 'number_of_executed_units: [0-9]*' $$log) in $(FUZZ_SECONDS) s, nothing found"; \

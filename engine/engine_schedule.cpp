@@ -17,10 +17,8 @@ void effectsClear() {
     entries.swap(e.effects);
     e.drawOrder.clear();
     for (auto& entry : entries) {
-        Base* effect = entry->info.effect;
-        if (!effect) continue;
-        effect->release();
-        delete effect;
+        entry->info.effect->release();
+        entry->owned.reset();
     }
 }
 
@@ -41,6 +39,7 @@ void orbAddEffect(unsigned long start, unsigned long end, int layer, const char*
         if (existing->info.effect == effect)
             throwText("orbAddEffect: effect \"%s\" is registered twice", label ? label : "");
     auto entry = std::make_unique<EffectEntry>();
+    entry->owned.reset(effect);
     entry->label = label ? label : "";
     entry->info = OrbEffectInfo{start, end, layer, entry->label.c_str(), effect};
     entry->index = static_cast<int>(e.effects.size());

@@ -31,7 +31,10 @@ struct TextureEntry {
 };
 
 struct EffectEntry {
-    OrbEffectInfo info;   // info.label points into `label`
+    OrbEffectInfo info;   // info.label points into `label`, info.effect to `owned`
+    // The engine owns what it schedules: an exit that skips orbShutDown (a
+    // refusal inside a frame) still frees the effects with the engine's state.
+    std::unique_ptr<VELMORA_ORBISANE::Base> owned;
     std::string label;
     int index = 0;        // registration order, as orbGetEffectInfo counts
     bool initialised = false;

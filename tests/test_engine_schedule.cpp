@@ -2,6 +2,8 @@
 // position, in what order, with what time, and who owns them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,22 @@ TEST_F(Schedule, TheEngineDeletesWhatWasRegistered) {
     orbShutDown();
     EXPECT_EQ(g_deleted, 2);
     EXPECT_EQ(orbGetEffectCount(), 0);
+}
+
+// A refusal inside a frame ends the process with exit() and no orbShutDown:
+// the effects still go with the engine's state, not left behind as leaks.
+TEST(ScheduleDeathTest, AnExitWithoutShutDownStillDeletesWhatWasRegistered) {
+    struct SaysWhenDeleted : FakeEffect {
+        using FakeEffect::FakeEffect;
+        ~SaysWhenDeleted() override { std::fprintf(stderr, "deleted %s\n", name.c_str()); }
+    };
+    EXPECT_EXIT(
+        {
+            orbAddEffect(0, 10, 0, "a", new SaysWhenDeleted("a"));
+            orbAddEffect(0, 10, 5, "b", new SaysWhenDeleted("b"));
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "deleted a\ndeleted b\n");
 }
 
 TEST(EngineClock, ManualClockDrivesTimeDeltaAndPosition) {

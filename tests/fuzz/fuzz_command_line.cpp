@@ -30,13 +30,14 @@ void checkRate(const LaunchOptions& o) {
     std::string error;
     require(parseFrameRate(r.text(), again, error) && again.num == r.num && again.den == r.den,
             "a rate's text reads back as the same rate");
-    // The whole show on this grid: the frames cover it and end inside it (a
-    // frame's position is rounded to the millisecond, so the last may show 227500).
+    // The whole show on this grid: the fewest frames whose exact times cover
+    // it, and the last one's rounded position still inside it (a frame in the
+    // last half millisecond shows the show's end, which the show includes).
     const int64_t frames = r.framesFor(kShowEndMs);
     require(frames >= 1 && (frames - 1) * 1000 * r.den < kShowEndMs * r.num &&
                 frames * 1000 * r.den >= kShowEndMs * r.num,
-            "the frames cover the show and no more");
-    require(r.frameOffsetMs(frames - 1) <= kShowEndMs, "the last frame shows a moment of the show");
+            "the frames are the fewest that cover the show");
+    require(r.frameOffsetMs(frames - 1) <= kShowEndMs, "the last frame lies inside the show");
 }
 
 void checkResolution(const LaunchOptions& o) {
@@ -45,7 +46,12 @@ void checkResolution(const LaunchOptions& o) {
 }
 
 void checkMoment(const LaunchOptions& o) {
-    require(o.screenshotMs >= 0 && o.screenshotMs <= kShowEndMs, "a moment lies inside the show");
+    const std::vector<int>& moments = o.screenshotMoments;
+    require(!moments.empty(), "a screenshot has a moment");
+    for (size_t i = 0; i < moments.size(); ++i) {
+        require(moments[i] >= 0 && moments[i] <= kShowEndMs, "a moment lies inside the show");
+        require(i == 0 || moments[i - 1] < moments[i], "moments are ascending, each once");
+    }
 }
 
 struct Option {

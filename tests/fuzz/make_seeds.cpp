@@ -2,7 +2,6 @@
 // small song and pictures of every kind the checks know, and option values.
 // Usage: make_seeds DIR (makes DIR/archive, DIR/entries, DIR/command_line).
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +14,16 @@ using namespace engine_fixture;
 namespace {
 
 void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+void put16(std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+}
+
+void put32(std::string& out, uint32_t v) {
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
 
 // An Extended Module 1.04 with one pattern and one instrument of one short sample.
 std::string makeSmallXm() {
@@ -45,56 +54,6 @@ std::string makeSmallXm() {
     return m;
 }
 
-// A ZIP of one deflated entry.
-std::string makeDeflatedZip(const std::string& name, const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(&packed[0]);
-    z.avail_out = static_cast<uInt>(packed.size());
-    deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    const uint32_t crc = engine_fixture::crc32(data);
-    auto header = [&](std::string& s) {
-        put16(s, 20);
-        put16(s, 0);
-        put16(s, 8);
-        put16(s, 0);
-        put16(s, 0x21);
-        put32(s, crc);
-        put32(s, static_cast<uint32_t>(packed.size()));
-        put32(s, static_cast<uint32_t>(data.size()));
-        put16(s, static_cast<uint32_t>(name.size()));
-        put16(s, 0);
-    };
-    std::string out, central;
-    put32(out, 0x04034b50);
-    header(out);
-    out += name + packed;
-    put32(central, 0x02014b50);
-    put16(central, 20);
-    header(central);
-    put16(central, 0);
-    put16(central, 0);
-    put16(central, 0);
-    put32(central, 0);
-    put32(central, 0);
-    central += name;
-    const uint32_t at = static_cast<uint32_t>(out.size());
-    out += central;
-    put32(out, 0x06054b50);
-    put32(out, 0);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, static_cast<uint32_t>(central.size()));
-    put32(out, at);
-    put16(out, 0);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,8 +75,9 @@ int main(int argc, char** argv) {
     write(dir + "/entries/picture.jpg", jpg);
     write(dir + "/entries/picture.pcx", pcx);
 
-    write(dir + "/archive/stored.zip", makeZip({{"song1.xm", xm}, {"a.png", png}, {"folder/", ""}}));
-    write(dir + "/archive/deflated.zip", makeDeflatedZip("fontti.pcx", pcx));
+    // The writer deflates what gets smaller (the song, the PCX) and stores the rest.
+    write(dir + "/archive/mixed.zip", makeZip({{"song1.xm", xm}, {"a.png", png}, {"folder/", ""}}));
+    write(dir + "/archive/deflated.zip", makeZip({{"fontti.pcx", pcx}}));
 
     // The first byte picks the option (its order in the fuzzer's table).
     const std::pair<char, const char*> values[] = {{0, "60000/1001"}, {0, "29.97"}, {1, "1280x720"},
