@@ -201,7 +201,9 @@ struct PendingPictures {
     std::condition_variable done;
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
-    std::vector<std::thread> workers;
+    // SDL's own threads: SDL_image reports a picture it cannot decode through
+    // SDL's per-thread error text, which SDL frees only with threads it made.
+    std::vector<SDL_Thread*> workers;
 };
 
 PendingPictures& pendingPictures() {
@@ -214,7 +216,7 @@ PendingPictures& pendingPictures() {
 void stopPendingPictures() {
     PendingPictures& p = pendingPictures();
     p.stop.store(true);
-    for (std::thread& worker : p.workers) worker.join();
+    for (SDL_Thread* worker : p.workers) SDL_WaitThread(worker, nullptr);
     p.workers.clear();
     p.names.clear();
     p.bytes.clear();
@@ -251,6 +253,23 @@ void uploadPictures(const std::vector<TextureEntry*>& entries) {
     stopPendingPictures();
 }
 
+// One decoding worker: takes the next picture until all are taken.
+int decodeWorker(void* data) {
+    PendingPictures& p = *static_cast<PendingPictures*>(data);
+    const size_t count = p.names.size();
+    while (!p.stop.load()) {
+        const size_t i = p.next.fetch_add(1);
+        if (i >= count) break;
+        DecodedPicture picture = decodeBytes(p.bytes[i]);
+        std::vector<uint8_t>().swap(p.bytes[i]);
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.decoded[i] = std::move(picture);
+        p.ready[i] = 1;
+        p.done.notify_all();
+    }
+    return 0;
+}
+
 void requireContext(const char* who) {
     if (!engine().context) throwText("%s: called before orbInitEx", who);
 }
@@ -274,18 +293,9 @@ void texturesBeginDecode() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     const size_t workerCount = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     for (size_t w = 0; w < workerCount; ++w) {
-        p.workers.emplace_back([&p, count] {
-            while (!p.stop.load()) {
-                const size_t i = p.next.fetch_add(1);
-                if (i >= count) break;
-                DecodedPicture picture = decodeBytes(p.bytes[i]);
-                std::vector<uint8_t>().swap(p.bytes[i]);
-                std::lock_guard<std::mutex> lock(p.mutex);
-                p.decoded[i] = std::move(picture);
-                p.ready[i] = 1;
-                p.done.notify_all();
-            }
-        });
+        SDL_Thread* worker = SDL_CreateThread(decodeWorker, "decode", &p);
+        if (!worker) break;  // with none at all, takeDecoded decodes each itself
+        p.workers.push_back(worker);
     }
 }
 

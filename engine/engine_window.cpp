@@ -6,12 +6,12 @@
 // pointer. Headless runs draw into the same framebuffer, so a live frame and a
 // headless frame at the same moment are the same pixels.
 //
-// A multisampled picture is kept the way a real window keeps its pixels, top
-// row first, so each pixel's samples lie where a window's would; it is read
+// The picture is kept the way a real window keeps its pixels, top row first:
+// each pixel's samples then lie where a window's would, and the rasteriser
+// rounds along edges as it does in a window. A multisampled picture is read
 // back by its first sample, as reading a multisampled window gives, and shown
-// with its samples averaged. A picture without samples is kept in GL's own
-// order (there is nothing to place). Either way it is read back in GL's row
-// order, bottom row first, as reading a window gives it.
+// with its samples averaged. Either way it is read back in GL's row order,
+// bottom row first, as reading a window gives it.
 // Depends on SDL2 (window, displays, pointer) and GL's framebuffer object,
 // blit and multisample entry points; the readout of first samples needs
 // compute shaders, multisample textures and clip control (GL 4.5 has them).
@@ -251,7 +251,12 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
         f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0, 0);
         ok = complete();
     }
-    if (ok && f.colourIsTexture) {
+    // Without samples the picture is kept top row first as well, as a window
+    // keeps its pixels: the rasteriser's rounding along the edges of what is
+    // drawn follows the direction the rows run in, so only that order gives a
+    // window's pixels. It is read back through a copy turned into GL's order.
+    const bool plainTopFirst = granted == 0 && gl.clipControl && gl.blitFramebuffer;
+    if (ok && (f.colourIsTexture || plainTopFirst)) {
         glGenTextures(1, &f.readoutColour);
         glBindTexture(GL_TEXTURE_2D, f.readoutColour);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -261,7 +266,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
     }
     ok = ok && glGetError() == GL_NO_ERROR;
     if (!ok) deleteFramebuffers(f);
-    f.topRowFirst = ok && f.colourIsTexture;
+    f.topRowFirst = ok && (f.colourIsTexture || plainTopFirst);
     return ok;
 }
 
@@ -316,6 +321,17 @@ void readoutFirstSamples(EngineState& e) {
     gl.useProgram(static_cast<GLuint>(program));
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(bound));
     gl.activeTexture(static_cast<GLenum>(unit));
+}
+
+// Copies a picture without samples into the readout texture, its top-first
+// rows turned into GL's order on the way (a one-to-one copy: exact).
+void readoutRows(EngineState& e) {
+    ShowFramebuffer& f = e.frame;
+    ScissorOff scissor;
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
+    gl.blitFramebuffer(0, 0, e.width, e.height, 0, e.height, e.width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
 }
 
 void flipRows(uint8_t* rgb, int width, int height, std::vector<uint8_t>& scratch) {
@@ -502,7 +518,11 @@ void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
     } else {
         unsigned source = f.drawFbo;
         if (f.topRowFirst) {
-            readoutFirstSamples(e);
+            if (f.colourIsTexture) {
+                readoutFirstSamples(e);
+            } else {
+                readoutRows(e);
+            }
             source = f.readoutFbo;
         } else if (f.resolveFbo) {
             resolveAveraged(e);

@@ -92,7 +92,7 @@ LiveRun runLive(const char* audioDriver, int startMs, bool ramp,
 
     const std::string bytes = testsupport::readFile(recording);
     run.recorded.resize(bytes.size() / sizeof(float));
-    std::memcpy(run.recorded.data(), bytes.data(), run.recorded.size() * sizeof(float));
+    if (!run.recorded.empty()) std::memcpy(run.recorded.data(), bytes.data(), run.recorded.size() * sizeof(float));
     return run;
 }
 

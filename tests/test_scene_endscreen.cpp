@@ -12,6 +12,7 @@
 
 #include "engine/orbisane.h"
 #include "scenes/end_screen_effect.h"
+#include "test_scene_support.h"
 
 namespace {
 
@@ -57,10 +58,7 @@ protected:
         glClearColor(kGrey, kGrey, kGrey, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.draw();
-        std::vector<uint8_t> rgb(kW * kH * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
+        return scenetest::windowRgb();
     }
 
     // Mean channel difference between a frame and the picture the scene should

@@ -11,6 +11,17 @@
 
 namespace scenetest {
 
+// The window's picture as the engine keeps it, RGB 0..255, bottom row first
+// (GL's order), whichever way the rows lie in memory.
+inline std::vector<uint8_t> windowRgb() {
+    const int w = orbGetWindowWidth(), h = orbGetWindowHeight();
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4), rgb(static_cast<size_t>(w) * h * 3);
+    orbReadPictureRgba(rgba.data());
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = rgba[4 * i + c];
+    return rgb;
+}
+
 struct Pixels {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -36,10 +47,7 @@ inline Pixels drawFrame(int positionMs, float timeS, float clear = 0.0f) {
     Pixels p;
     p.width = orbGetWindowWidth();
     p.height = orbGetWindowHeight();
-    p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
+    p.rgb = windowRgb();
     return p;
 }
 
