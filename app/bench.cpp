@@ -295,11 +295,8 @@ int runBench(const LaunchOptions& options, const std::string& archive) {
             }
         }
         if (done < frames && exitCode == 0) exitCode = kExitInterrupted;
-    } catch (const char* text) {
-        orbMsg("Exception: %s\n", text);
-        exitCode = 1;
-    } catch (const std::exception& e) {
-        orbMsg("Exception: %s\n", e.what());
+    } catch (...) {
+        logShowFailure();
         exitCode = 1;
     }
     show.stop();

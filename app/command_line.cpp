@@ -97,15 +97,6 @@ bool parseMoments(const std::string& text, std::vector<int>& moments, std::strin
     return true;
 }
 
-std::string lowerExtension(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 // The message quotes what the user typed: control characters in it (a value
 // with a line break, say) are written as escapes, so the message stays one line.
 std::string oneLine(const std::string& text) {
@@ -207,6 +198,15 @@ SheetLayout sheetLayout(int fromMs, int toMs, int everyMs, int columns, int tile
     l.width = static_cast<int64_t>(l.columns) * tileWidth + static_cast<int64_t>(l.columns - 1) * kSheetGap;
     l.height = static_cast<int64_t>(l.rows) * tileHeight + static_cast<int64_t>(l.rows - 1) * kSheetGap;
     return l;
+}
+
+std::string lowerExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
 }
 
 std::string defaultDataPath(const std::string& programDir) {

@@ -110,6 +110,9 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
 // The aspect ratio nearest the shape of width x height (0 = 4:3, 1 = 16:10, 2 = 16:9).
 int nearestAspectRatio(int width, int height);
 
+// The extension of the file a path names, lower case, without the dot ("" if none).
+std::string lowerExtension(const std::string& path);
+
 // data.pak beside the program when it exists there, else data.pak in the working
 // directory (whose absence the engine then reports by name).
 std::string defaultDataPath(const std::string& programDir);

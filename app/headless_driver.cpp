@@ -280,11 +280,8 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
                          spec.kind == OutputKind::Frames ? (spec.audio ? ", frames and audio.wav" : ", frames")
                                                          : (spec.audio ? ", with sound" : ", no sound"));
         }
-    } catch (const char* text) {
-        orbMsg("Exception: %s\n", text);
-        exitCode = 1;
-    } catch (const std::exception& e) {
-        orbMsg("Exception: %s\n", e.what());
+    } catch (...) {
+        logShowFailure();
         exitCode = 1;
     }
     show.stop();

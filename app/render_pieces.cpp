@@ -34,19 +34,6 @@ void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %
 
 const char* const kPieceTag = "lumivarre-piece";
 
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string lowerExtension(const std::string& path) {
-    const std::string name = baseName(path);
-    const auto dot = name.find_last_of('.');
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 // Runs a program found on PATH (no shell) and collects what it prints on
 // stdout and stderr. Its exit code, or -1 when it could not start.
 int runTool(const std::vector<std::string>& args, std::string& output) {

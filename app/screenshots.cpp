@@ -76,11 +76,8 @@ int drawPass(const LaunchOptions& options, const std::string& archive, const std
             ++written;
             next = plan.warmupFrames + 1;
         }
-    } catch (const char* text) {
-        orbMsg("Exception: %s\n", text);
-        exitCode = 1;
-    } catch (const std::exception& e) {
-        orbMsg("Exception: %s\n", e.what());
+    } catch (...) {
+        logShowFailure();
         exitCode = 1;
     }
     show.stop();
@@ -240,11 +237,8 @@ int runContactSheet(const LaunchOptions& options, const std::string& archive) {
                          options.contactSheetPath.c_str(), layout.tiles, options.width, options.height,
                          options.everyMs, sheet.width(), sheet.height());
         }
-    } catch (const char* text) {
-        orbMsg("Exception: %s\n", text);
-        exitCode = 1;
-    } catch (const std::exception& e) {
-        orbMsg("Exception: %s\n", e.what());
+    } catch (...) {
+        logShowFailure();
         exitCode = 1;
     }
     show.stop();

@@ -220,6 +220,18 @@ void startShow(const char* archive, StartupTimings* timings) {
     t.music = secondsSince(t0);
 }
 
+void logShowFailure() {
+    try {
+        throw;
+    } catch (const char* text) {
+        orbMsg("Exception: %s\n", text);
+    } catch (const std::exception& e) {
+        // Not the engine's way of failing, but a library may still throw one
+        // (bad_alloc); report it the same way rather than abort without shut-down.
+        orbMsg("Exception: %s\n", e.what());
+    }
+}
+
 void shutDownShow() {
     g_renderTargets.release();
     g_shaderHolder.deinit();
@@ -283,13 +295,8 @@ int runShow(const LaunchOptions& options, const std::string& archive) {
                 failed = true;
             }
         }
-    } catch (const char* text) {
-        orbMsg("Exception: %s\n", text);
-        failed = true;
-    } catch (const std::exception& e) {
-        // Not the engine's way of failing, but a library may still throw one
-        // (bad_alloc); report it the same way rather than abort without shut-down.
-        orbMsg("Exception: %s\n", e.what());
+    } catch (...) {
+        logShowFailure();
         failed = true;
     }
     shutDownShow();

@@ -93,6 +93,11 @@ void startShow(const char* archive, StartupTimings* timings = nullptr);
 // Releases what startShow made, in order; harmless when it never ran.
 void shutDownShow();
 
+// Logs the exception being handled as the show's failure: the engine's texts
+// and, from libraries, std::exception (bad_alloc). Call only inside a catch
+// block; any other kind goes on to the caller.
+void logShowFailure();
+
 // The live show: settings, dialog (unless --no-dialog), start-up, loop,
 // shut-down. Returns the process exit code.
 int runShow(const LaunchOptions& options, const std::string& archive);
