@@ -78,7 +78,8 @@ struct ShowFramebuffer {
     bool topRowFirst = false;
     unsigned resolveFbo = 0, resolveColour = 0;  // samples averaged (presentation)
     unsigned readoutFbo = 0, readoutColour = 0;  // first sample of each pixel, GL row order (read back)
-    unsigned readoutProgram = 0;                 // compute program that makes the readout
+    unsigned readoutProgram = 0;                 // program that makes the readout
+    unsigned readoutArrays = 0;                  // its empty vertex array: the triangle comes from vertex ids
     bool upperLeftOrigin = false;  // the clip origin GL has now
 };
 

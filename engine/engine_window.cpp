@@ -14,7 +14,7 @@
 // bottom row first, as reading a window gives it.
 // Depends on SDL2 (window, displays, pointer) and GL's framebuffer object,
 // blit and multisample entry points; the readout of first samples needs
-// compute shaders, multisample textures and clip control (GL 4.5 has them).
+// GLSL 1.50, vertex array objects, multisample textures and clip control.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
@@ -36,16 +36,21 @@ constexpr uint64_t kPointerIdleNs = 2000000000;
 // Copies sample 0 of each pixel of the picture into an ordinary texture,
 // turning its top-first rows into GL's order on the way: a read of the copy
 // then needs no flip of its own beyond the one every read of GL rows needs.
-constexpr const char* kReadoutSource =
-    "#version 430\n"
-    "layout(local_size_x = 8, local_size_y = 8) in;\n"
-    "layout(binding = 0) uniform sampler2DMS picture;\n"
-    "layout(rgba8, binding = 0) uniform writeonly image2D readout;\n"
+// One triangle over the whole target: a software rasteriser shades it on all
+// its threads, several times faster than the same copy as a compute pass.
+// The sampler is left on its default unit, 0.
+constexpr const char* kReadoutVertex =
+    "#version 150\n"
     "void main() {\n"
-    "    ivec2 p = ivec2(gl_GlobalInvocationID.xy);\n"
-    "    ivec2 size = imageSize(readout);\n"
-    "    if (all(lessThan(p, size)))\n"
-    "        imageStore(readout, ivec2(p.x, size.y - 1 - p.y), texelFetch(picture, p, 0));\n"
+    "    gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0);\n"
+    "}\n";
+constexpr const char* kReadoutFragment =
+    "#version 150\n"
+    "uniform sampler2DMS picture;\n"
+    "out vec4 colour;\n"
+    "void main() {\n"
+    "    ivec2 p = ivec2(gl_FragCoord.xy);\n"
+    "    colour = texelFetch(picture, ivec2(p.x, textureSize(picture).y - 1 - p.y), 0);\n"
     "}\n";
 
 struct GlCalls {
@@ -78,9 +83,9 @@ struct GlCalls {
     PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
     PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
     PFNGLUSEPROGRAMPROC useProgram = nullptr;
-    PFNGLDISPATCHCOMPUTEPROC dispatchCompute = nullptr;
-    PFNGLBINDIMAGETEXTUREPROC bindImageTexture = nullptr;
-    PFNGLMEMORYBARRIERPROC memoryBarrier = nullptr;
+    PFNGLGENVERTEXARRAYSPROC genVertexArrays = nullptr;
+    PFNGLDELETEVERTEXARRAYSPROC deleteVertexArrays = nullptr;
+    PFNGLBINDVERTEXARRAYPROC bindVertexArray = nullptr;
 };
 GlCalls gl;
 bool g_framebuffers = false;  // objects and blits: the picture gets its own framebuffer
@@ -129,8 +134,8 @@ void loadCalls() {
     if (hasExtension("GL_EXT_framebuffer_multisample"))
         load(gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisampleEXT");
     g_readout = gl.renderbufferStorageMultisample && hasExtension("GL_ARB_clip_control") &&
-                hasExtension("GL_ARB_texture_multisample") && hasExtension("GL_ARB_compute_shader") &&
-                hasExtension("GL_ARB_shader_image_load_store") && load(gl.clipControl, "glClipControl") &&
+                hasExtension("GL_ARB_texture_multisample") && hasExtension("GL_ARB_vertex_array_object") &&
+                load(gl.clipControl, "glClipControl") &&
                 load(gl.texImage2DMultisample, "glTexImage2DMultisample") &&
                 load(gl.activeTexture, "glActiveTexture") && load(gl.createShader, "glCreateShader") &&
                 load(gl.shaderSource, "glShaderSource") && load(gl.compileShader, "glCompileShader") &&
@@ -138,8 +143,8 @@ void loadCalls() {
                 load(gl.createProgram, "glCreateProgram") && load(gl.attachShader, "glAttachShader") &&
                 load(gl.linkProgram, "glLinkProgram") && load(gl.getProgramiv, "glGetProgramiv") &&
                 load(gl.deleteProgram, "glDeleteProgram") && load(gl.useProgram, "glUseProgram") &&
-                load(gl.dispatchCompute, "glDispatchCompute") && load(gl.bindImageTexture, "glBindImageTexture") &&
-                load(gl.memoryBarrier, "glMemoryBarrier");
+                load(gl.genVertexArrays, "glGenVertexArrays") && load(gl.deleteVertexArrays, "glDeleteVertexArrays") &&
+                load(gl.bindVertexArray, "glBindVertexArray");
 }
 
 // Blits obey the scissor test; the show's own state stays as it was.
@@ -205,24 +210,35 @@ void deleteFramebuffers(ShowFramebuffer& f) {
     f.samples = 0;
 }
 
-unsigned makeReadoutProgram() {
-    const GLuint shader = gl.createShader(GL_COMPUTE_SHADER);
-    gl.shaderSource(shader, 1, &kReadoutSource, nullptr);
+unsigned compileShader(GLenum type, const char* source) {
+    const GLuint shader = gl.createShader(type);
+    gl.shaderSource(shader, 1, &source, nullptr);
     gl.compileShader(shader);
     GLint ok = 0;
     gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    gl.deleteShader(shader);
+    return 0;
+}
+
+unsigned makeReadoutProgram() {
+    const GLuint vertex = compileShader(GL_VERTEX_SHADER, kReadoutVertex);
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kReadoutFragment);
     GLuint program = 0;
-    if (ok) {
+    if (vertex && fragment) {
         program = gl.createProgram();
-        gl.attachShader(program, shader);
+        gl.attachShader(program, vertex);
+        gl.attachShader(program, fragment);
         gl.linkProgram(program);
+        GLint ok = 0;
         gl.getProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok) {
             gl.deleteProgram(program);
             program = 0;
         }
     }
-    gl.deleteShader(shader);
+    if (vertex) gl.deleteShader(vertex);
+    if (fragment) gl.deleteShader(fragment);
     return program;
 }
 
@@ -303,24 +319,41 @@ void resolveAveraged(EngineState& e) {
     gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
 }
 
-// Copies each pixel's first sample into the readout texture. A compute pass:
-// it leaves the show's drawing state alone apart from what is put back here.
+// Copies each pixel's first sample into the readout texture. The show's
+// drawing state is put back as it was: what the copy needs is set inside a
+// pushed attribute block, the rest is saved by hand.
 void readoutFirstSamples(EngineState& e) {
     ShowFramebuffer& f = e.frame;
-    GLint program = 0, unit = 0, bound = 0;
+    GLint program = 0, unit = 0, bound = 0, arrays = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &arrays);
+    const GLboolean discard = glIsEnabled(GL_RASTERIZER_DISCARD);
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
+    // Every test and per-fragment operation a show may leave on: the copy
+    // must write each texel exactly as fetched.
+    for (GLenum cap : {GL_BLEND, GL_SCISSOR_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_DEPTH_TEST, GL_STENCIL_TEST,
+                       GL_COLOR_LOGIC_OP, GL_DITHER, GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE, GL_FRAMEBUFFER_SRGB})
+        glDisable(cap);
+    for (GLenum plane = GL_CLIP_DISTANCE0; plane < GL_CLIP_DISTANCE0 + 8; ++plane) glDisable(plane);
+    if (discard) glDisable(GL_RASTERIZER_DISCARD);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, e.width, e.height);
     gl.activeTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &bound);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
     gl.useProgram(f.readoutProgram);
-    gl.bindImageTexture(0, f.readoutColour, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
-    gl.dispatchCompute(static_cast<GLuint>((e.width + 7) / 8), static_cast<GLuint>((e.height + 7) / 8), 1);
-    gl.memoryBarrier(GL_ALL_BARRIER_BITS);
-    gl.bindImageTexture(0, 0, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+    gl.bindVertexArray(f.readoutArrays);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl.bindVertexArray(static_cast<GLuint>(arrays));
     gl.useProgram(static_cast<GLuint>(program));
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(bound));
     gl.activeTexture(static_cast<GLenum>(unit));
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glPopAttrib();
+    if (discard) glEnable(GL_RASTERIZER_DISCARD);
 }
 
 // Copies a picture without samples into the readout texture, its top-first
@@ -377,6 +410,7 @@ void frameCreate(int samplesAsked) {
     if (g_readout && samplesAsked > 0) {
         f.readoutProgram = makeReadoutProgram();
         g_readout = f.readoutProgram != 0;
+        if (g_readout) gl.genVertexArrays(1, &f.readoutArrays);
     }
     GLint most = 0;
     if (gl.renderbufferStorageMultisample) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
@@ -393,7 +427,8 @@ void frameCreate(int samplesAsked) {
     }
     if (!f.topRowFirst && f.readoutProgram) {
         gl.deleteProgram(f.readoutProgram);
-        f.readoutProgram = 0;
+        gl.deleteVertexArrays(1, &f.readoutArrays);
+        f.readoutProgram = f.readoutArrays = 0;
     }
     e.fsaaSamples = f.samples;
     orbBindFramebuffer(f.drawFbo);
@@ -406,6 +441,7 @@ void frameRelease() {
         setOrigin(f, false);
         if (f.drawFbo) deleteFramebuffers(f);
         if (f.readoutProgram) gl.deleteProgram(f.readoutProgram);
+        if (f.readoutArrays) gl.deleteVertexArrays(1, &f.readoutArrays);
     }
     f = ShowFramebuffer{};
 }
