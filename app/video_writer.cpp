@@ -362,6 +362,9 @@ public:
         video_ = videoPipe[1];
         audioFd_ = audioPipe[1];
         ::fcntl(video_, F_SETFL, O_NONBLOCK);
+        // A frame in a few large writes instead of sixty of the default 64 KiB,
+        // each of which wakes ffmpeg; 1 MiB is what any user may ask for.
+        ::fcntl(video_, F_SETPIPE_SZ, 1 << 20);
         if (audioFd_ >= 0) ::fcntl(audioFd_, F_SETFL, O_NONBLOCK);
         soundChunk_.reserve(2 * 4800);
         if (rc != 0) {
