@@ -190,6 +190,9 @@ void musicClockUpdate(uint64_t now);
 
 // >>window: the show's framebuffer, presentation, full screen and the pointer
 void frameCreate(int samplesAsked);  // after the context; sets width, height, fsaaSamples
+// Moves the context to a new hidden window of the picture's size (width x
+// height) and closes the small one a headless run opens; throws when it cannot.
+void windowGrowToPicture(EngineState& e);
 void frameRelease();
 void pointerUpdate(uint64_t now);
 

@@ -227,8 +227,10 @@ unsigned makeReadoutProgram() {
 }
 
 // One try at `samples` (0: none). The window has no alpha, and neither has
-// the picture: blending reads the same destination either way.
-bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
+// the picture: blending reads the same destination either way. The copies
+// beside the picture are made only for what uses them: the averaged one for a
+// window that shows it, the readout for a run that reads the picture back.
+bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents, bool reads) {
     while (glGetError() != GL_NO_ERROR) {
     }
     f.depth = makeRenderbuffer(GL_DEPTH_COMPONENT24, samples, w, h);
@@ -246,17 +248,20 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
     }
     f.drawFbo = makeFramebuffer(f.colour, f.colourIsTexture, GL_TEXTURE_2D_MULTISAMPLE, f.depth);
     bool ok = complete();
-    if (ok && granted > 0) {
-        f.resolveColour = makeRenderbuffer(GL_RGB8, 0, w, h);
-        f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0, 0);
-        ok = complete();
-    }
     // Without samples the picture is kept top row first as well, as a window
     // keeps its pixels: the rasteriser's rounding along the edges of what is
     // drawn follows the direction the rows run in, so only that order gives a
     // window's pixels. It is read back through a copy turned into GL's order.
     const bool plainTopFirst = granted == 0 && gl.clipControl && gl.blitFramebuffer;
-    if (ok && (f.colourIsTexture || plainTopFirst)) {
+    const bool topRowFirst = f.colourIsTexture || plainTopFirst;
+    // A multisampled picture kept in GL's order is also read through the
+    // averaged copy.
+    if (ok && granted > 0 && (presents || (reads && !topRowFirst))) {
+        f.resolveColour = makeRenderbuffer(GL_RGB8, 0, w, h);
+        f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0, 0);
+        ok = complete();
+    }
+    if (ok && topRowFirst && reads) {
         glGenTextures(1, &f.readoutColour);
         glBindTexture(GL_TEXTURE_2D, f.readoutColour);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -266,7 +271,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
     }
     ok = ok && glGetError() == GL_NO_ERROR;
     if (!ok) deleteFramebuffers(f);
-    f.topRowFirst = ok && (f.colourIsTexture || plainTopFirst);
+    f.topRowFirst = ok && topRowFirst;
     return ok;
 }
 
@@ -368,13 +373,18 @@ void frameCreate(int samplesAsked) {
     if (!g_framebuffers) {
         // Such a driver is refused by the render chain's own checks; until
         // then the window itself is all there is.
+        if (e.options.headless) windowGrowToPicture(e);
         SDL_GL_GetDrawableSize(e.window, &e.width, &e.height);
         g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
         e.fsaaSamples = 0;
         orbMsg("Orbisane: no framebuffer objects; drawing straight into the window\n");
         return;
     }
-    if (g_readout && samplesAsked > 0) {
+    const bool presents = !e.options.headless;
+    const bool reads = e.options.readsPicture;
+    // A run that never reads back needs no program; the picture is still kept
+    // as a reading run keeps it, so both draw the same pixels.
+    if (g_readout && samplesAsked > 0 && reads) {
         f.readoutProgram = makeReadoutProgram();
         g_readout = f.readoutProgram != 0;
     }
@@ -386,7 +396,7 @@ void frameCreate(int samplesAsked) {
     for (int c : {16, 8, 6, 4, 2, 0})
         if (c < counts.front()) counts.push_back(c);
     for (size_t i = 0; i < counts.size(); ++i) {
-        if (tryFramebuffer(f, counts[i], e.width, e.height)) break;
+        if (tryFramebuffer(f, counts[i], e.width, e.height, presents, reads)) break;
         if (i + 1 == counts.size())
             throwText("Orbisane: cannot make the %dx%d picture's framebuffer", e.width, e.height);
         orbMsg("Orbisane: %d-sample antialiasing refused, trying %d\n", counts[i], counts[i + 1]);
@@ -509,6 +519,7 @@ namespace {
 void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
     EngineState& e = engine();
     ShowFramebuffer& f = e.frame;
+    if (!e.options.readsPicture) throwText("Orbisane: the picture is read back in a run started without reading back");
     GLint saved = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &saved);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
