@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/orbisane_classes.h"
 
@@ -41,6 +42,13 @@ private:
     size_t bytes;
     unsigned int name = 0;
 };
+
+// Frees `copy`, the client memory `array` was made from, once GL keeps the
+// array in a buffer object; without one the array still draws from `copy`.
+template <typename T>
+void releaseUploaded(const StaticArray& array, std::vector<T>& copy) {
+    if (array.buffer() != 0) std::vector<T>().swap(copy);
+}
 
 // The vertex and colour arrays are switched on while it lives.
 class SweepArrays {
