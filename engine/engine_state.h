@@ -70,7 +70,6 @@ enum class ClockSource {
 struct ShowFramebuffer {
     unsigned drawFbo = 0;  // 0: drawing goes straight to the window (no FBO support)
     unsigned colour = 0;   // renderbuffer, or a multisample texture when samples > 0
-    unsigned depth = 0;    // renderbuffer with as many samples as the colour
     bool colourIsTexture = false;
     int samples = 0;
     // Rows in memory top first, as a real window keeps them. Multisampled
