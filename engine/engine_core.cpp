@@ -75,7 +75,7 @@ void shrinkToFit(int& width, int& height, const SDL_Rect& room) {
 
 // A headless window only carries the context: the picture is the show's own
 // framebuffer, so the window's colour and depth buffers at the picture's size
-// (8 MiB at 1280x720) would never be looked at. It grows to the picture only
+// (7 MiB at 1280x720) would never be looked at. It grows to the picture only
 // on a driver without framebuffer objects (windowGrowToPicture).
 constexpr int kHeadlessWindowSide = 16;
 

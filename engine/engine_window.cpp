@@ -237,7 +237,7 @@ GLint grantedSamples(int samples) {
 
 // One try at `samples` (0: none). The window has no alpha, and neither has
 // the picture: blending reads the same destination either way.
-// The picture has no depth buffer (15 MiB at 1280x720 with four samples):
+// The picture has no depth buffer (14 MiB at 1280x720 with four samples):
 // the scenes draw their depth-tested geometry into the capture target, and
 // what lands on the picture is either drawn with the depth test off (the
 // composites, the full-screen pictures, the columns) or flat at one depth
@@ -386,7 +386,8 @@ void frameCreate(int samplesAsked) {
     g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
     if (!g_framebuffers) {
         // Such a driver is refused by the render chain's own checks; until
-        // then the window itself is all there is.
+        // then the window itself is all there is, a headless one too, so it
+        // must have the picture's size.
         if (e.options.headless) windowGrowToPicture(e);
         SDL_GL_GetDrawableSize(e.window, &e.width, &e.height);
         g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
