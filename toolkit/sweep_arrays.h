@@ -18,7 +18,8 @@
 
 // One array of start-up data (positions or a corner list) for GL to keep. It
 // reads from the client memory it was given until upload() has copied that
-// into a buffer object; the memory must outlive it either way.
+// into a buffer object; the memory must live as long as the array reads it
+// (releaseUploaded frees it once it no longer does).
 class StaticArray {
 public:
     StaticArray(const void* data, size_t bytes) : data(data), bytes(bytes) {}
