@@ -44,6 +44,7 @@ void HeadlessShow::start(const LaunchOptions& options, const std::string& archiv
     platformSetExitHook(exitCodeOfRefusal);
     OrbOptions engineOptions;
     engineOptions.headless = true;
+    engineOptions.readsPicture = options.mode != RunMode::Bench;  // the benchmark only draws
     orbConfigure(engineOptions);
     platformSetBoxesToStderrOnly(true);
     platformInstallSignalHandlers();

@@ -73,6 +73,12 @@ void shrinkToFit(int& width, int& height, const SDL_Rect& room) {
     height = std::max(1, static_cast<int>(height * scale));
 }
 
+// A headless window only carries the context: the picture is the show's own
+// framebuffer, so the window's colour and depth buffers at the picture's size
+// (7 MiB at 1280x720) would never be looked at. It grows to the picture only
+// on a driver without framebuffer objects (windowGrowToPicture).
+constexpr int kHeadlessWindowSide = 16;
+
 // The window itself is never multisampled: the show draws into its own
 // framebuffer (engine_window.cpp), which carries the samples.
 void createWindowAndContext(EngineState& e, int width, int height, bool fullscreen, bool alwaysOnTop) {
@@ -89,6 +95,7 @@ void createWindowAndContext(EngineState& e, int width, int height, bool fullscre
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, w = width, h = height;
     if (e.options.headless) {
         flags |= SDL_WINDOW_HIDDEN;
+        w = h = kHeadlessWindowSide;
     } else {
         const int displays = SDL_GetNumVideoDisplays();
         if (e.options.display < 0 || e.options.display >= displays)
@@ -125,6 +132,23 @@ void createWindowAndContext(EngineState& e, int width, int height, bool fullscre
     e.context = context;
     e.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
+
+}  // namespace
+
+void windowGrowToPicture(EngineState& e) {
+    SDL_Window* window = SDL_CreateWindow(e.options.windowTitle.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, e.width, e.height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window || SDL_GL_MakeCurrent(window, e.context) != 0) {
+        const std::string why = SDL_GetError();
+        if (window) SDL_DestroyWindow(window);
+        throwText("Orbisane: cannot open a %dx%d OpenGL window: %s", e.width, e.height, why.c_str());
+    }
+    SDL_DestroyWindow(e.window);
+    e.window = window;
+}
+
+namespace {
 
 void setIcon(EngineState& e) {
     if (e.options.iconPng.empty() || !e.window) return;

@@ -70,7 +70,6 @@ enum class ClockSource {
 struct ShowFramebuffer {
     unsigned drawFbo = 0;  // 0: drawing goes straight to the window (no FBO support)
     unsigned colour = 0;   // renderbuffer, or a multisample texture when samples > 0
-    unsigned depth = 0;    // renderbuffer with as many samples as the colour
     bool colourIsTexture = false;
     int samples = 0;
     // Rows in memory top first, as a real window keeps them. Multisampled
@@ -191,6 +190,9 @@ void musicClockUpdate(uint64_t now);
 
 // >>window: the show's framebuffer, presentation, full screen and the pointer
 void frameCreate(int samplesAsked);  // after the context; sets width, height, fsaaSamples
+// Moves the context to a new hidden window of the picture's size (width x
+// height) and closes the small one a headless run opens; throws when it cannot.
+void windowGrowToPicture(EngineState& e);
 void frameRelease();
 void pointerUpdate(uint64_t now);
 

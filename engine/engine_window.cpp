@@ -178,8 +178,8 @@ unsigned makeRenderbuffer(GLenum format, int samples, int w, int h) {
     return name;
 }
 
-// A framebuffer with one colour image (and a depth renderbuffer when given).
-unsigned makeFramebuffer(unsigned colour, bool colourIsTexture, GLenum textureTarget, unsigned depth) {
+// A framebuffer with one colour image and nothing else.
+unsigned makeFramebuffer(unsigned colour, bool colourIsTexture, GLenum textureTarget) {
     GLuint fbo = 0;
     gl.genFramebuffers(1, &fbo);
     gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, fbo);
@@ -187,7 +187,6 @@ unsigned makeFramebuffer(unsigned colour, bool colourIsTexture, GLenum textureTa
         gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, textureTarget, colour, 0);
     else
         gl.framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
-    if (depth) gl.framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
     return fbo;
 }
 
@@ -199,10 +198,8 @@ void deleteFramebuffers(ShowFramebuffer& f) {
         if (*fbo) gl.deleteFramebuffers(1, fbo);
         *fbo = 0;
     }
-    for (unsigned* rb : {&f.depth, &f.resolveColour}) {
-        if (*rb) gl.deleteRenderbuffers(1, rb);
-        *rb = 0;
-    }
+    if (f.resolveColour) gl.deleteRenderbuffers(1, &f.resolveColour);
+    f.resolveColour = 0;
     if (f.colour && f.colourIsTexture) glDeleteTextures(1, &f.colour);
     if (f.colour && !f.colourIsTexture) gl.deleteRenderbuffers(1, &f.colour);
     if (f.readoutColour) glDeleteTextures(1, &f.readoutColour);
@@ -242,14 +239,33 @@ unsigned makeReadoutProgram() {
     return program;
 }
 
+// The sample count the driver grants for a picture asked with `samples`,
+// learnt from a 1x1 renderbuffer of the picture's format (drivers round the
+// count up to one they have, whatever the size).
+GLint grantedSamples(int samples) {
+    if (samples <= 0) return 0;
+    GLuint probe = makeRenderbuffer(GL_RGB8, samples, 1, 1);
+    GLint granted = 0;
+    gl.getRenderbufferParameteriv(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
+    gl.deleteRenderbuffers(1, &probe);
+    return granted;
+}
+
 // One try at `samples` (0: none). The window has no alpha, and neither has
 // the picture: blending reads the same destination either way.
-bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
+// The picture has no depth buffer (14 MiB at 1280x720 with four samples):
+// the scenes draw their depth-tested geometry into the capture target, and
+// what lands on the picture is either drawn with the depth test off (the
+// composites, the full-screen pictures, the columns) or flat at one depth
+// with the test passing on equal depths (rain, bars, the fade), so a depth
+// buffer there would never turn a fragment away.
+// The copies beside the picture are made only for what uses them: the
+// averaged one for a window that shows it, the readout for a run that reads
+// the picture back.
+bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents, bool reads) {
     while (glGetError() != GL_NO_ERROR) {
     }
-    f.depth = makeRenderbuffer(GL_DEPTH_COMPONENT24, samples, w, h);
-    GLint granted = 0;
-    if (samples > 0) gl.getRenderbufferParameteriv(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
+    const GLint granted = grantedSamples(samples);
     f.samples = granted;
     f.colourIsTexture = granted > 0 && g_readout;
     if (f.colourIsTexture) {
@@ -260,29 +276,32 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h) {
     } else {
         f.colour = makeRenderbuffer(GL_RGB8, granted, w, h);
     }
-    f.drawFbo = makeFramebuffer(f.colour, f.colourIsTexture, GL_TEXTURE_2D_MULTISAMPLE, f.depth);
+    f.drawFbo = makeFramebuffer(f.colour, f.colourIsTexture, GL_TEXTURE_2D_MULTISAMPLE);
     bool ok = complete();
-    if (ok && granted > 0) {
-        f.resolveColour = makeRenderbuffer(GL_RGB8, 0, w, h);
-        f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0, 0);
-        ok = complete();
-    }
     // Without samples the picture is kept top row first as well, as a window
     // keeps its pixels: the rasteriser's rounding along the edges of what is
     // drawn follows the direction the rows run in, so only that order gives a
     // window's pixels. It is read back through a copy turned into GL's order.
     const bool plainTopFirst = granted == 0 && gl.clipControl && gl.blitFramebuffer;
-    if (ok && (f.colourIsTexture || plainTopFirst)) {
+    const bool topRowFirst = f.colourIsTexture || plainTopFirst;
+    // A multisampled picture kept in GL's order is also read through the
+    // averaged copy.
+    if (ok && granted > 0 && (presents || (reads && !topRowFirst))) {
+        f.resolveColour = makeRenderbuffer(GL_RGB8, 0, w, h);
+        f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0);
+        ok = complete();
+    }
+    if (ok && topRowFirst && reads) {
         glGenTextures(1, &f.readoutColour);
         glBindTexture(GL_TEXTURE_2D, f.readoutColour);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
-        f.readoutFbo = makeFramebuffer(f.readoutColour, true, GL_TEXTURE_2D, 0);
+        f.readoutFbo = makeFramebuffer(f.readoutColour, true, GL_TEXTURE_2D);
         ok = complete();
     }
     ok = ok && glGetError() == GL_NO_ERROR;
     if (!ok) deleteFramebuffers(f);
-    f.topRowFirst = ok && (f.colourIsTexture || plainTopFirst);
+    f.topRowFirst = ok && topRowFirst;
     return ok;
 }
 
@@ -400,14 +419,20 @@ void frameCreate(int samplesAsked) {
     g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
     if (!g_framebuffers) {
         // Such a driver is refused by the render chain's own checks; until
-        // then the window itself is all there is.
+        // then the window itself is all there is, a headless one too, so it
+        // must have the picture's size.
+        if (e.options.headless) windowGrowToPicture(e);
         SDL_GL_GetDrawableSize(e.window, &e.width, &e.height);
         g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
         e.fsaaSamples = 0;
         orbMsg("Orbisane: no framebuffer objects; drawing straight into the window\n");
         return;
     }
-    if (g_readout && samplesAsked > 0) {
+    const bool presents = !e.options.headless;
+    const bool reads = e.options.readsPicture;
+    // A run that never reads back needs no program; the picture is still kept
+    // as a reading run keeps it, so both draw the same pixels.
+    if (g_readout && samplesAsked > 0 && reads) {
         f.readoutProgram = makeReadoutProgram();
         g_readout = f.readoutProgram != 0;
         if (g_readout) gl.genVertexArrays(1, &f.readoutArrays);
@@ -420,7 +445,7 @@ void frameCreate(int samplesAsked) {
     for (int c : {16, 8, 6, 4, 2, 0})
         if (c < counts.front()) counts.push_back(c);
     for (size_t i = 0; i < counts.size(); ++i) {
-        if (tryFramebuffer(f, counts[i], e.width, e.height)) break;
+        if (tryFramebuffer(f, counts[i], e.width, e.height, presents, reads)) break;
         if (i + 1 == counts.size())
             throwText("Orbisane: cannot make the %dx%d picture's framebuffer", e.width, e.height);
         orbMsg("Orbisane: %d-sample antialiasing refused, trying %d\n", counts[i], counts[i + 1]);
@@ -545,6 +570,7 @@ namespace {
 void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
     EngineState& e = engine();
     ShowFramebuffer& f = e.frame;
+    if (!e.options.readsPicture) throwText("Orbisane: the picture is read back in a run started without reading back");
     GLint saved = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &saved);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);

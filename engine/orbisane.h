@@ -89,6 +89,9 @@ struct OrbOptions {
     int display = 0;             // live only: SDL display index the window opens on
     int audioOffsetMs = 0;       // live only: visuals shifted against the sound
     int startMs = 0;             // live only: music begins at this position
+    // False when nothing reads the picture back (a benchmark): the copy that
+    // reading goes through is then not made, and orbReadPicture throws.
+    bool readsPicture = true;
     std::string windowTitle = "Lumivarre";
     // PNG bytes of the window icon (the dialog's icon 113); empty for none.
     std::string iconPng;

@@ -28,8 +28,12 @@ CirclingStrandsEffect::CirclingStrandsEffect(const Texture& photo) : bundle(phot
 // ---------------------------------------------------------------------------
 
 bool CirclingStrandsEffect::init(unsigned long s, unsigned long e) {
-    for (StaticArray& a : segmentPositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    for (size_t k = 0; k < segmentPositionArrays.size(); ++k) {
+        segmentPositionArrays[k].upload(GL_ARRAY_BUFFER_ARB);
+        releaseUploaded(segmentPositionArrays[k], segmentPositions[k]);
+    }
     cornerArray[0].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+    releaseUploaded(cornerArray[0], segmentCorners);
     return Base::init(s, e);
 }
 
@@ -130,13 +134,18 @@ void CirclingStrandsEffect::prepareArrays() {
     segmentPositions.assign(bundle.strands.size(), {});
     segmentFacing.assign(bundle.strands.size(), {});
     for (size_t k = 0; k < bundle.strands.size(); ++k) {
-        const SweepMesh& strand = bundle.strands[k];
+        SweepMesh& strand = bundle.strands[k];
+        segmentPositions[k].reserve(static_cast<size_t>(drawable) * 2 * n);
+        segmentFacing[k].reserve(static_cast<size_t>(drawable) * 2 * n);
         for (int s = 0; s < drawable; ++s)
             for (int i = 0; i < 2 * n; ++i) {
                 const int vertex = s * n + i;  // rings s and s + 1 lie next to each other
                 segmentPositions[k].push_back(strand.positions[vertex]);
                 segmentFacing[k].push_back(strand.normals[vertex].dotProduct(light));
             }
+        // Drawn from the copies only: the strand keeps its sizes, colour and phase.
+        sweepDropFaces(strand);
+        std::vector<Vector>().swap(strand.positions);
     }
     vertexColours.resize(static_cast<size_t>(drawable) * 2 * n * 4);
     for (const std::vector<Vector>& copies : segmentPositions)

@@ -26,7 +26,7 @@ public:
     // zero-area segment.
     static int visibleSegments(float p, float phase, int ringCount);
 
-    StrandBundle bundle;
+    StrandBundle bundle;  // its strands keep only sizes, colour and phase once copied
 
 private:
     float beat = 0.0f;  // this frame's dash strength (1 at a beat, held at 1 at the end)
@@ -39,7 +39,8 @@ private:
     std::vector<std::vector<float>> segmentFacing;  // the same vertices' normal . light, fixed
     std::vector<uint32_t> segmentCorners;            // the triangles over those copies, segment by segment
     std::vector<float> vertexColours;                // RGBA of one strand's copies, rewritten per strand
-    // The copies and corners never change: GL keeps them from init on.
+    // The copies and corners never change: GL keeps them from init on,
+    // and the client copies are freed then.
     std::vector<StaticArray> segmentPositionArrays;  // per strand
     std::vector<StaticArray> cornerArray;            // the one shared corner list
 

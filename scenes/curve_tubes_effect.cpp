@@ -74,6 +74,7 @@ CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
         std::vector<float> facing(tubes[i].normals.size());
         for (size_t v = 0; v < facing.size(); ++v) facing[v] = tubes[i].normals[v].dotProduct(light);
         tubeFacing.push_back(std::move(facing));
+        sweepDropFaces(tubes[i]);
     }
     for (int i = 0; i < tubeCount; ++i) {
         tubePositionArrays.emplace_back(tubes[i].positions.data(), tubes[i].positions.size() * sizeof(Vector));
@@ -117,8 +118,12 @@ bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
         helixStrip[2 * i + 1] = helixPoints[i] + width;
     }
     randomSeed(1321);
-    for (StaticArray& a : tubePositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
-    for (StaticArray& a : tubeCornerArrays) a.upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+    for (int i = 0; i < tubeCount; ++i) {
+        tubePositionArrays[i].upload(GL_ARRAY_BUFFER_ARB);
+        tubeCornerArrays[i].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+        releaseUploaded(tubePositionArrays[i], tubes[i].positions);
+        releaseUploaded(tubeCornerArrays[i], tubeCorners[i]);
+    }
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;

@@ -28,7 +28,7 @@ public:
     int32_t helixPointCount = 0;
     std::vector<VELMORA_ORBISANE::Vector> helixPoints;
     int32_t tubeCount = 4;
-    std::vector<SweepMesh> tubes;
+    std::vector<SweepMesh> tubes;  // without triangles and normals once built (sweepDropFaces)
 
 private:
     float beat = 0.0f;  // this frame's beat phase of the shared clock, from advance()
@@ -44,7 +44,8 @@ private:
     std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
     // The light is fixed to the geometry: each vertex's normal . light is too.
     std::vector<std::vector<float>> tubeFacing;  // per tube and vertex
-    // The positions and corners never change: GL keeps them from init on.
+    // The positions and corners never change: GL keeps them from init on,
+    // and the client copies are freed then.
     std::vector<StaticArray> tubePositionArrays, tubeCornerArrays;  // per tube
 
     // Ring outline (15 cos a, 15 sin a) for the 64 steps a = j/63 of a turn,

@@ -28,8 +28,12 @@ FlashingStrandsEffect::FlashingStrandsEffect(const Texture& photo) : bundle(phot
 // ---------------------------------------------------------------------------
 
 bool FlashingStrandsEffect::init(unsigned long s, unsigned long e) {
-    for (StaticArray& a : strandPositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
+    for (size_t k = 0; k < strandPositionArrays.size(); ++k) {
+        strandPositionArrays[k].upload(GL_ARRAY_BUFFER_ARB);
+        releaseUploaded(strandPositionArrays[k], bundle.strands[k].positions);
+    }
     cornerArray[0].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+    releaseUploaded(cornerArray[0], strandCorners);
     return Base::init(s, e);
 }
 
@@ -139,10 +143,11 @@ void FlashingStrandsEffect::prepareArrays() {
     strandCorners = sweepCornerIndices(bundle.strands[0]);
     vertexColours.resize(bundle.strands[0].positions.size() * 4);
     const Vector light(1.0f, 0.0f, 1.0f);
-    for (const SweepMesh& strand : bundle.strands) {
+    for (SweepMesh& strand : bundle.strands) {
         std::vector<float> facing(strand.normals.size());
         for (size_t i = 0; i < facing.size(); ++i) facing[i] = strand.normals[i].dotProduct(light);
         strandFacing.push_back(std::move(facing));
+        sweepDropFaces(strand);
         strandPositionArrays.emplace_back(strand.positions.data(), strand.positions.size() * sizeof(Vector));
     }
     cornerArray.emplace_back(strandCorners.data(), strandCorners.size() * sizeof(uint32_t));

@@ -20,7 +20,7 @@ public:
     void advance() override;  // beat clock, picks, beat count, bar position
     void draw() override;
 
-    StrandBundle bundle;
+    StrandBundle bundle;  // its strands without triangles and normals once the arrays are made
     // Both carry over from frame to frame for the life of the process: the
     // count's parity decides whether the bars show.
     int32_t beatCount = 0;
@@ -34,7 +34,8 @@ private:
     std::vector<float> vertexColours;     // RGBA per vertex of one strand, rewritten per strand
     // The light is fixed to the geometry: each vertex's normal . light is too.
     std::vector<std::vector<float>> strandFacing;  // per strand and vertex
-    // The positions and corners never change: GL keeps them from init on.
+    // The positions and corners never change: GL keeps them from init on,
+    // and the client copies are freed then.
     std::vector<StaticArray> strandPositionArrays;  // per strand
     std::vector<StaticArray> cornerArray;           // the one shared corner list
 

@@ -108,6 +108,7 @@ TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
             facing[k] = d > 0.25f ? d : 0.25f;
         }
         tubeFacing.push_back(std::move(facing));
+        sweepDropFaces(tube);
         if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
     }
     for (int i = 0; i < tubeCount; ++i) {
@@ -139,8 +140,12 @@ bool TubeBundleEffect::init(unsigned long s, unsigned long e) {
         }
     }
     accentCount = 0;
-    for (StaticArray& a : tubePositionArrays) a.upload(GL_ARRAY_BUFFER_ARB);
-    for (StaticArray& a : tubeCornerArrays) a.upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+    for (int i = 0; i < tubeCount; ++i) {
+        tubePositionArrays[i].upload(GL_ARRAY_BUFFER_ARB);
+        tubeCornerArrays[i].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+        releaseUploaded(tubePositionArrays[i], tubes[i].positions);
+        releaseUploaded(tubeCornerArrays[i], tubeCorners[i]);
+    }
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;

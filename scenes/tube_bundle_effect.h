@@ -30,7 +30,7 @@ public:
     static bool accentBandShown(int i, int accents) { return accents % (i + 1) != 0; }
 
     int32_t tubeCount = 8;
-    std::vector<SweepMesh> tubes;
+    std::vector<SweepMesh> tubes;  // without triangles and normals once built (sweepDropFaces)
     EnvelopeTrack accents;
     int32_t accentCount = 0;  // onsets seen since init; never reset while the show runs
     int32_t ringPointCount = 0;
@@ -48,7 +48,8 @@ private:
     std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
     std::vector<std::vector<float>> tubeFacing;       // per tube and vertex, max(normal . light, 0.25)
     std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
-    // The positions and corners never change: GL keeps them from init on.
+    // The positions and corners never change: GL keeps them from init on,
+    // and the client copies are freed then.
     std::vector<StaticArray> tubePositionArrays, tubeCornerArrays;  // per tube
 
     void drawScene(float p, float v);

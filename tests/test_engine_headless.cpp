@@ -239,6 +239,26 @@ TEST_F(HeadlessEngine, ProjectionsLeaveModelviewCurrent) {
     EXPECT_EQ(viewport[2], 320);
 }
 
+// A run started as one that never reads back (the benchmark) keeps no copy to
+// read through: asking for the picture anyway is an error, never stale pixels.
+TEST_F(HeadlessEngine, ARunThatReadsNothingBackRefusesToReadThePicture) {
+    const std::string path = standard();
+    const std::string refusal = "Orbisane: the picture is read back in a run started without reading back";
+    for (const int samples : {0, 2}) {
+        SCOPED_TRACE(samples);
+        OrbOptions options;
+        options.headless = true;
+        options.readsPicture = false;
+        orbConfigure(options);
+        orbInitEx(64, 48, 32, false, false, false, false, samples, 0, path.c_str());
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<uint8_t> rgb(64 * 48 * 3), rgba(64 * 48 * 4);
+        EXPECT_EQ(thrownBy([&] { orbReadPicture(rgb.data()); }), refusal);
+        EXPECT_EQ(thrownBy([&] { orbReadPictureRgba(rgba.data()); }), refusal);
+        orbShutDown();
+    }
+}
+
 using HeadlessEngineDeath = HeadlessEngine;
 
 TEST_F(HeadlessEngineDeath, MissingOrUnreadableArchiveExitsNamingIt) {

@@ -12,12 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/orbisane_classes.h"
 
 // One array of start-up data (positions or a corner list) for GL to keep. It
 // reads from the client memory it was given until upload() has copied that
-// into a buffer object; the memory must outlive it either way.
+// into a buffer object; the memory must live as long as the array reads it
+// (releaseUploaded frees it once it no longer does).
 class StaticArray {
 public:
     StaticArray(const void* data, size_t bytes) : data(data), bytes(bytes) {}
@@ -41,6 +43,13 @@ private:
     size_t bytes;
     unsigned int name = 0;
 };
+
+// Frees `copy`, the client memory `array` was made from, once GL keeps the
+// array in a buffer object; without one the array still draws from `copy`.
+template <typename T>
+void releaseUploaded(const StaticArray& array, std::vector<T>& copy) {
+    if (array.buffer() != 0) std::vector<T>().swap(copy);
+}
 
 // The vertex and colour arrays are switched on while it lives.
 class SweepArrays {

@@ -135,6 +135,11 @@ void sweepSpline(SweepMesh& mesh, int ringSize, int ringCount, float radius, flo
     triangulate(mesh);
 }
 
+void sweepDropFaces(SweepMesh& mesh) {
+    std::vector<SweepTriangle>().swap(mesh.triangles);
+    std::vector<Vector>().swap(mesh.normals);
+}
+
 std::vector<uint32_t> sweepCornerIndices(const SweepMesh& mesh) {
     std::vector<uint32_t> corners;
     corners.reserve(mesh.triangles.size() * 3);

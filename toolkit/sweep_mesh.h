@@ -54,3 +54,9 @@ std::vector<uint32_t> sweepCornerIndices(const SweepMesh& mesh);
 // Throws like sweepCurve (and for a negative or non-finite step).
 void sweepSpline(SweepMesh& mesh, int ringSize, int ringCount, float radius, float step,
                  const VELMORA_ORBISANE::Spline& spline);
+
+// Frees the triangles and the vertex normals (three quarters of a mesh's
+// memory) once the owner has taken what it draws from them: a corner list and
+// each vertex's lit share. Sizes, positions, colour and phase stay. Such a
+// mesh cannot be built again.
+void sweepDropFaces(SweepMesh& mesh);
