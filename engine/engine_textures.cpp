@@ -104,6 +104,8 @@ struct DecodedPicture {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     std::string error;  // "does not decode: ..." and the like; empty when fine
+    std::string readError;  // the archive's whole message when the entry could not be read
+    bool unread = false;    // the reader kept nothing of it: decoded when it is uploaded
 };
 
 // No GL and no archive access: safe on any thread (SDL keeps its error text
@@ -188,13 +190,12 @@ void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
 
 void uploadPicture(TextureEntry& entry) { uploadDecoded(entry, decodePicture(entry.name)); }
 
-// The archive's pictures, decoded by one worker per core from the moment the
-// archive opens (while the window and the GL context come up), until
-// orbUploadTextures takes them. The archive is read on the main thread:
-// PhysicsFS is not asked from two threads at once.
+// The archive's pictures, decoded by a worker on each core but the main
+// thread's from the moment the archive opens (while the window and the GL
+// context come up), each as soon as the archive's reader has checked its
+// entry, until orbUploadTextures takes them.
 struct PendingPictures {
     std::vector<std::string> names;
-    std::vector<std::vector<uint8_t>> bytes;
     std::vector<DecodedPicture> decoded;
     std::vector<char> ready;
     std::mutex mutex;
@@ -219,7 +220,6 @@ void stopPendingPictures() {
     for (SDL_Thread* worker : p.workers) SDL_WaitThread(worker, nullptr);
     p.workers.clear();
     p.names.clear();
-    p.bytes.clear();
     p.decoded.clear();
     p.ready.clear();
 }
@@ -233,7 +233,11 @@ DecodedPicture takeDecoded(const std::string& name) {
     const size_t i = static_cast<size_t>(at - p.names.begin());
     std::unique_lock<std::mutex> lock(p.mutex);
     p.done.wait(lock, [&] { return p.ready[i] != 0; });
-    return std::move(p.decoded[i]);
+    DecodedPicture picture = std::move(p.decoded[i]);
+    lock.unlock();
+    if (!picture.readError.empty()) throwText("%s", picture.readError.c_str());
+    if (picture.unread) return decodeBytes(archiveRead(name.c_str()));
+    return picture;
 }
 
 // Uploads in entry order, so texture names are handed out as they always
@@ -260,8 +264,14 @@ int decodeWorker(void* data) {
     while (!p.stop.load()) {
         const size_t i = p.next.fetch_add(1);
         if (i >= count) break;
-        DecodedPicture picture = decodeBytes(p.bytes[i]);
-        std::vector<uint8_t>().swap(p.bytes[i]);
+        std::vector<uint8_t> bytes;
+        DecodedPicture picture;
+        if (!archiveTake(p.names[i], bytes, picture.readError)) {
+            picture.unread = true;
+        } else if (picture.readError.empty()) {
+            picture = decodeBytes(bytes);
+        }
+        std::vector<uint8_t>().swap(bytes);
         std::lock_guard<std::mutex> lock(p.mutex);
         p.decoded[i] = std::move(picture);
         p.ready[i] = 1;
@@ -283,15 +293,15 @@ void texturesBeginDecode() {
         if (isImageName(name)) p.names.push_back(name);
     const size_t count = p.names.size();
     if (count == 0) return;
-    p.bytes.resize(count);
-    for (size_t i = 0; i < count; ++i) p.bytes[i] = archiveRead(p.names[i].c_str());
     p.decoded.assign(count, DecodedPicture{});
     p.ready.assign(count, 0);
     p.next.store(0);
     p.stop.store(false);
     // Loads SDL_image's decoders once, here, before threads would race to.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    const size_t workerCount = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    // One core is the main thread's, which loads the GL driver meanwhile.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t workerCount = std::min<size_t>(count, cores > 2 ? cores - 1 : 1);
     for (size_t w = 0; w < workerCount; ++w) {
         SDL_Thread* worker = SDL_CreateThread(decodeWorker, "decode", &p);
         if (!worker) break;  // with none at all, takeDecoded decodes each itself
