@@ -212,7 +212,6 @@ std::string beginOpen(const char* path) {
             const std::string damaged = checkZipEntries(FileSource(r.fd));
             if (!damaged.empty()) why = damaged;
         }
-        stopReader();
         archiveClose();
         return why;
     }
