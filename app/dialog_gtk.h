@@ -1,7 +1,8 @@
-// The setup dialog on GTK 3. The view loads dialog 101 from the program's
+// The setup dialog on GTK 3. The view loads dialog 101 from the dialog's
 // resources (resources/dialog.ui), forwards the user's actions to DialogLogic
-// and mirrors its check marks, selections and enabled states. The runner behind
-// runSetupDialog() (app/setup_dialog.h) shows it modally.
+// and mirrors its check marks, selections and enabled states. The runner shows
+// it modally; the program reaches it through the dialog module
+// (runSetupDialog, app/setup_dialog.h).
 #pragma once
 
 #include <memory>
@@ -37,6 +38,12 @@ constexpr const char* kDialogResourceIcon16 = "/lumivarre/icon113_16.png";
 // answer); false when there is none. Keeps the C locale: the rest of the
 // program formats and parses numbers with a decimal point.
 bool dialogOpenDisplay();
+
+// Shows the dialog modally in this process, centred on the monitor that holds
+// the centre of `area` (null: the primary monitor), and returns the
+// show-confirmed flag of ShowSettings; without a display, or when the dialog
+// cannot be built, says so on stderr and returns the flag unchanged.
+bool runSetupDialogHere(const PlatformRect* area = nullptr);
 
 class DialogView {
 public:

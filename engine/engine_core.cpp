@@ -20,6 +20,7 @@ namespace orbisane_detail {
 EngineState::~EngineState() {
     musicShutDown();
     texturesStopDecoding();
+    archiveStopReader();
 }
 
 EngineState& engine() {
@@ -213,10 +214,10 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // the show ever has, and "always on top" already reaches it.
     (void)secondWindowFlag;
 
-    // The archive first: a missing data.pak should stop before any window opens.
+    // The archive first: a missing data.pak should stop before any window
+    // opens. Its entries are checked on the archive's reader meanwhile, and
+    // the pictures decode as the reader hands them over.
     archiveOpen(archive);
-    // The song and the pictures decode while the window and the context come up.
-    musicBeginLoad();
     texturesBeginDecode();
 
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
@@ -224,9 +225,25 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     if (e.options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (e.options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (videoStarted != 0) throwText("Orbisane: cannot start SDL video: %s", SDL_GetError());
-    e.sdlVideo = true;
+    // Told after the archive, whose problems come first.
+    const std::string videoProblem = videoStarted != 0 ? SDL_GetError() : "";
+    e.sdlVideo = videoStarted == 0;
+    // The GL driver is the heaviest thing to load: it loads beside the
+    // archive's reader, before a window needs it (a failure shows again
+    // when the window asks for it).
+    if (e.sdlVideo) e.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
 
+    // Damage inside the archive stops here, still before any window opens.
+    archiveFinishOpen();
+    // The song decodes while the window and the context come up.
+    musicBeginLoad();
+    if (!videoProblem.empty()) throwText("Orbisane: cannot start SDL video: %s", videoProblem.c_str());
+
+    // From here the main thread fills fresh memory by the hundred MiB (the
+    // framebuffers, textures, compiled shaders, geometry) until the first
+    // frame is drawn (orbRun).
+    platformBeginStartupHeap();
+    e.startupHeap = true;
     createWindowAndContext(e, width, height, fullscreen, alwaysOnTop);
     SDL_GL_MakeCurrent(e.window, e.context);
     e.width = width;
@@ -275,9 +292,13 @@ void orbShutDown() {
     if (e.window) SDL_DestroyWindow(e.window);
     e.context = nullptr;
     e.window = nullptr;
+    if (e.glLibraryLoaded) SDL_GL_UnloadLibrary();
+    e.glLibraryLoaded = false;
     if (e.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     e.sdlVideo = false;
     archiveClose();
+    if (e.startupHeap) platformEndStartupHeap();
+    e.startupHeap = false;
     e.width = e.height = 0;
     e.fullscreen = false;
     e.timerStarted = false;

@@ -82,27 +82,13 @@ constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr size_t kEndSize = 22, kLocator64Size = 20, kEnd64Size = 56, kCentralSize = 46, kLocalSize = 30;
 
-struct ZipEntry {
-    std::string name;
-    uint16_t flags = 0;
-    uint16_t method = 0;
-    uint32_t crc = 0;
-    uint64_t packed = 0;  // bytes as stored
-    uint64_t size = 0;    // bytes once inflated
-    uint64_t local = 0;   // offset of the local header, as recorded
-};
-
-struct ZipDirectory {
-    std::vector<ZipEntry> entries;
-    uint64_t start = 0;  // where the directory really lies
-    uint64_t shift = 0;  // bytes before the archive proper (a prefixed archive)
-};
-
 const char* const kDirectoryDamaged = "its directory is damaged";
+
+}  // namespace
 
 // The end record is the last signature in the final 64 KiB + 22 bytes (its
 // comment may take up to 64 KiB).
-std::string readDirectory(const ByteSource& src, ZipDirectory& dir) {
+std::string readZipDirectory(const ByteSource& src, ZipDirectory& dir) {
     const uint64_t size = src.size();
     if (size < kEndSize) return kNotZip;
     const uint64_t tailSize = std::min<uint64_t>(size, kEndSize + 0xFFFF);
@@ -198,9 +184,18 @@ std::string readDirectory(const ByteSource& src, ZipDirectory& dir) {
     return "";
 }
 
+bool isZipFolder(const ZipEntry& entry) { return !entry.name.empty() && entry.name.back() == '/' && entry.size == 0; }
+
 // Streams one entry's data through inflate (or as stored) and crc32.
-std::string checkEntry(const ByteSource& src, const ZipDirectory& dir, const ZipEntry& entry,
-                       std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+std::string checkZipEntry(const ByteSource& src, const ZipDirectory& dir, const ZipEntry& entry,
+                          std::vector<uint8_t>* bytes) {
+    std::vector<uint8_t> in(64 * 1024), out(64 * 1024);
+    if (bytes) {
+        bytes->clear();
+        // Room for what the directory says, unless it says more than deflate
+        // can make of the stored bytes (about 1032 to 1): then it grows as it fills.
+        if (entry.size <= kMostKeptBytes && entry.size / 1032 <= entry.packed) bytes->reserve(entry.size);
+    }
     const std::string name = "entry " + quoted(entry.name);
     if (entry.flags & 1) return name + " is encrypted";
     if (entry.method != 0 && entry.method != 8)
@@ -222,6 +217,7 @@ std::string checkEntry(const ByteSource& src, const ZipDirectory& dir, const Zip
             const size_t n = static_cast<size_t>(std::min<uint64_t>(in.size(), entry.packed - done));
             if (!src.read(dataPos + done, in.data(), n)) return name + " cannot be read";
             crc = crc32(crc, in.data(), static_cast<uInt>(n));
+            if (bytes) bytes->insert(bytes->end(), in.data(), in.data() + n);
             done += n;
         }
         produced = entry.size;
@@ -247,6 +243,7 @@ std::string checkEntry(const ByteSource& src, const ZipDirectory& dir, const Zip
             const size_t made = out.size() - z.avail_out;
             crc = crc32(crc, out.data(), static_cast<uInt>(made));
             produced += made;
+            if (bytes && produced <= entry.size) bytes->insert(bytes->end(), out.data(), out.data() + made);
             if (rc == Z_STREAM_END) break;
             // No progress with all the stored bytes taken: the stream stops short.
             if (rc == Z_BUF_ERROR && z.avail_in == 0 && done == entry.packed) {
@@ -275,17 +272,14 @@ std::string checkEntry(const ByteSource& src, const ZipDirectory& dir, const Zip
     return "";
 }
 
-}  // namespace
-
 std::string checkZipEntries(const ByteSource& archive) {
     ZipDirectory dir;
-    const std::string problem = readDirectory(archive, dir);
+    const std::string problem = readZipDirectory(archive, dir);
     if (!problem.empty()) return problem;
-    std::vector<uint8_t> in(64 * 1024), out(64 * 1024);
     for (const ZipEntry& entry : dir.entries) {
         // Folders hold nothing to check.
-        if (!entry.name.empty() && entry.name.back() == '/' && entry.size == 0) continue;
-        const std::string why = checkEntry(archive, dir, entry, in, out);
+        if (isZipFolder(entry)) continue;
+        const std::string why = checkZipEntry(archive, dir, entry, nullptr);
         if (!why.empty()) return why;
     }
     return "";

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orbisane_detail {
 
@@ -45,9 +46,43 @@ private:
 // The text a ZIP check gives for bytes that hold no ZIP archive at all.
 extern const char* const kNotZip;
 
-// Inflates (or copies) every entry of a ZIP archive and compares it with the
-// CRC-32 and the size in the archive's directory. Empty when all are whole,
-// else one phrase naming the first entry that is not (or kNotZip).
+// One entry as a ZIP archive's directory records it.
+struct ZipEntry {
+    std::string name;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint64_t packed = 0;  // bytes as stored
+    uint64_t size = 0;    // bytes once inflated
+    uint64_t local = 0;   // offset of the local header, as recorded
+};
+
+struct ZipDirectory {
+    std::vector<ZipEntry> entries;  // in the directory's order
+    uint64_t start = 0;  // where the directory really lies
+    uint64_t shift = 0;  // bytes before the archive proper (a prefixed archive)
+};
+
+// The most bytes room is made for at once when an entry is kept; a larger
+// entry grows its buffer as it inflates.
+constexpr uint64_t kMostKeptBytes = uint64_t(256) << 20;
+
+// Reads a ZIP archive's directory, without looking at the entries' data.
+// Empty when it is sound, else one phrase (or kNotZip).
+std::string readZipDirectory(const ByteSource& archive, ZipDirectory& dir);
+
+// A folder's own entry, which holds nothing.
+bool isZipFolder(const ZipEntry& entry);
+
+// Inflates (or copies) one entry of `dir` and compares it with the CRC-32 and
+// the size the directory gives. Empty when whole, else one phrase naming the
+// entry. With `bytes`, the entry's contents are left there (whole only when
+// the answer is empty).
+std::string checkZipEntry(const ByteSource& archive, const ZipDirectory& dir, const ZipEntry& entry,
+                          std::vector<uint8_t>* bytes);
+
+// The directory and then every entry: empty when all are whole, else one
+// phrase naming the first entry that is not (or kNotZip).
 std::string checkZipEntries(const ByteSource& archive);
 
 // Whether a module holds all the data its headers declare (Extended Module

@@ -84,8 +84,8 @@ struct ShowFramebuffer {
 
 struct EngineState {
     // A process that exits without orbShutDown (the fatal driver checks exit
-    // straight away) must still stop the audio thread, the song workers and
-    // the picture decoders before the state they use goes away.
+    // straight away) must still stop the audio thread, the song workers, the
+    // picture decoders and the archive's reader before the state they use goes away.
     ~EngineState();
 
     // >>options
@@ -93,8 +93,10 @@ struct EngineState {
 
     // >>lifecycle
     bool sdlVideo = false;
+    bool glLibraryLoaded = false;  // loaded ahead of the window, unloaded at shut-down
     bool physfs = false;
     bool initialised = false;  // orbInitEx completed
+    bool startupHeap = false;  // from the window's creation to the first frame (platformBeginStartupHeap)
 
     // >>window
     SDL_Window* window = nullptr;
@@ -169,13 +171,29 @@ uint64_t monotonicNs();
 [[noreturn]] void throwText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // >>archive
-void archiveOpen(const char* path);  // exits 1 with a message when it cannot
-// The same without exiting: empty when open, else why not.
+// Opening in two halves (engine_archive.cpp): archiveOpen looks at the file
+// and its directory, mounts it and starts the reader, which checks every
+// entry on a thread of its own and keeps its bytes; archiveFinishOpen waits
+// for the reader and names the first damaged entry. Each exits 1 with a
+// message when the archive cannot be used.
+void archiveOpen(const char* path);
+void archiveFinishOpen();
+// The same halves without exiting: empty when all is well, else why not.
+std::string archiveTryBegin(const char* path);
+std::string archiveFinishReading();
+// Both at once: the archive is open, every entry checked.
 std::string archiveTryOpen(const char* path);
+// The bytes the reader kept of `name`, handed over once (any thread; waits
+// for the reader to reach it). False when it kept none (a name it does not
+// hold, an entry taken already, a reader stopped by damage first). `error`
+// is the whole message when a folder's file could not be read.
+bool archiveTake(const std::string& name, std::vector<uint8_t>& bytes, std::string& error);
+void archiveStopReader();  // at the next entry, forgetting what it kept; the archive stays open
 void archiveClose();
 const char* archiveName();  // the archive as the user named it, for messages
 bool archiveHas(const char* name);
-std::vector<uint8_t> archiveRead(const char* name);  // throws when missing
+// What the reader kept of `name`, or else the entry read afresh; throws when missing.
+std::vector<uint8_t> archiveRead(const char* name);
 std::vector<std::string> archiveList();              // every file, full paths
 
 // >>music

@@ -104,6 +104,8 @@ struct DecodedPicture {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     std::string error;  // "does not decode: ..." and the like; empty when fine
+    std::string readError;  // the archive's whole message when the entry could not be read
+    bool unread = false;    // the reader kept nothing of it: decoded when it is uploaded
 };
 
 // No GL and no archive access: safe on any thread (SDL keeps its error text
@@ -188,18 +190,18 @@ void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
 
 void uploadPicture(TextureEntry& entry) { uploadDecoded(entry, decodePicture(entry.name)); }
 
-// The archive's pictures, decoded by one worker per core from the moment the
-// archive opens (while the window and the GL context come up), until
-// orbUploadTextures takes them. The archive is read on the main thread:
-// PhysicsFS is not asked from two threads at once.
+// The archive's pictures, decoded by a worker on each core but the main
+// thread's from the moment the archive opens (while the window and the GL
+// context come up), each as soon as the archive's reader has checked its
+// entry, until orbUploadTextures takes them. A picture no worker has begun
+// when its upload is due is decoded by the main thread itself.
 struct PendingPictures {
     std::vector<std::string> names;
-    std::vector<std::vector<uint8_t>> bytes;
     std::vector<DecodedPicture> decoded;
+    std::vector<char> claimed;  // a thread has begun decoding it
     std::vector<char> ready;
-    std::mutex mutex;
+    std::mutex mutex;           // guards decoded, claimed and ready
     std::condition_variable done;
-    std::atomic<size_t> next{0};
     std::atomic<bool> stop{false};
     // SDL's own threads: SDL_image reports a picture it cannot decode through
     // SDL's per-thread error text, which SDL frees only with threads it made.
@@ -219,21 +221,46 @@ void stopPendingPictures() {
     for (SDL_Thread* worker : p.workers) SDL_WaitThread(worker, nullptr);
     p.workers.clear();
     p.names.clear();
-    p.bytes.clear();
     p.decoded.clear();
+    p.claimed.clear();
     p.ready.clear();
 }
 
-// The picture `name` as the workers decoded it, waiting for it if need be;
-// decoded here when it was not among them.
+// One picture's bytes from the archive's reader, decoded; no archive access
+// of its own, so safe on any thread.
+DecodedPicture decodeTaken(const std::string& name) {
+    std::vector<uint8_t> bytes;
+    DecodedPicture picture;
+    if (!archiveTake(name, bytes, picture.readError)) {
+        picture.unread = true;
+    } else if (picture.readError.empty()) {
+        picture = decodeBytes(bytes);
+    }
+    return picture;
+}
+
+// The picture `name` as a worker decoded it, waiting for it if one has begun
+// it; decoded here when none has, or when it was not among them.
 DecodedPicture takeDecoded(const std::string& name) {
     PendingPictures& p = pendingPictures();
     const auto at = std::find(p.names.begin(), p.names.end(), name);
     if (at == p.names.end() || p.workers.empty()) return decodeBytes(archiveRead(name.c_str()));
     const size_t i = static_cast<size_t>(at - p.names.begin());
     std::unique_lock<std::mutex> lock(p.mutex);
-    p.done.wait(lock, [&] { return p.ready[i] != 0; });
-    return std::move(p.decoded[i]);
+    DecodedPicture picture;
+    if (!p.claimed[i]) {
+        // Rather than wait for a worker still busy with others.
+        p.claimed[i] = 1;
+        lock.unlock();
+        picture = decodeTaken(name);
+    } else {
+        p.done.wait(lock, [&] { return p.ready[i] != 0; });
+        picture = std::move(p.decoded[i]);
+        lock.unlock();
+    }
+    if (!picture.readError.empty()) throwText("%s", picture.readError.c_str());
+    if (picture.unread) return decodeBytes(archiveRead(name.c_str()));
+    return picture;
 }
 
 // Uploads in entry order, so texture names are handed out as they always
@@ -253,15 +280,18 @@ void uploadPictures(const std::vector<TextureEntry*>& entries) {
     stopPendingPictures();
 }
 
-// One decoding worker: takes the next picture until all are taken.
+// One decoding worker: takes the next picture no one has begun, until none is left.
 int decodeWorker(void* data) {
     PendingPictures& p = *static_cast<PendingPictures*>(data);
-    const size_t count = p.names.size();
     while (!p.stop.load()) {
-        const size_t i = p.next.fetch_add(1);
-        if (i >= count) break;
-        DecodedPicture picture = decodeBytes(p.bytes[i]);
-        std::vector<uint8_t>().swap(p.bytes[i]);
+        size_t i = 0;
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            while (i < p.claimed.size() && p.claimed[i]) ++i;
+            if (i == p.claimed.size()) break;
+            p.claimed[i] = 1;
+        }
+        DecodedPicture picture = decodeTaken(p.names[i]);
         std::lock_guard<std::mutex> lock(p.mutex);
         p.decoded[i] = std::move(picture);
         p.ready[i] = 1;
@@ -283,15 +313,15 @@ void texturesBeginDecode() {
         if (isImageName(name)) p.names.push_back(name);
     const size_t count = p.names.size();
     if (count == 0) return;
-    p.bytes.resize(count);
-    for (size_t i = 0; i < count; ++i) p.bytes[i] = archiveRead(p.names[i].c_str());
     p.decoded.assign(count, DecodedPicture{});
+    p.claimed.assign(count, 0);
     p.ready.assign(count, 0);
-    p.next.store(0);
     p.stop.store(false);
     // Loads SDL_image's decoders once, here, before threads would race to.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    const size_t workerCount = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    // One core is the main thread's, which loads the GL driver meanwhile.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t workerCount = std::min<size_t>(count, cores > 2 ? cores - 1 : 1);
     for (size_t w = 0; w < workerCount; ++w) {
         SDL_Thread* worker = SDL_CreateThread(decodeWorker, "decode", &p);
         if (!worker) break;  // with none at all, takeDecoded decodes each itself

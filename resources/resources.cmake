@@ -1,6 +1,8 @@
 # The setup dialog's UI description, its style and the artwork (banner 103,
-# icon 113) compiled into the program with GResource. Sets
-# LUMIVARRE_RESOURCE_SOURCES to the generated C source for lumivarre_core.
+# icon 113) compiled into the dialog with GResource. Sets
+# LUMIVARRE_RESOURCE_SOURCES to the generated C source for the dialog, and
+# LUMIVARRE_ICON_SOURCE to the 32x32 icon as a C++ array for the program (its
+# window's icon), which thus needs neither GLib nor the dialog for it.
 # The artwork comes from the `artwork` target, drawn into LUMIVARRE_ART_DIR.
 pkg_get_variable(_glib_compile_resources gio-2.0 glib_compile_resources)
 find_program(GLIB_COMPILE_RESOURCES NAMES ${_glib_compile_resources} glib-compile-resources REQUIRED)
@@ -33,3 +35,14 @@ add_custom_command(
 set_source_files_properties(${_res_c} PROPERTIES GENERATED TRUE COMPILE_OPTIONS -w)
 
 set(LUMIVARRE_RESOURCE_SOURCES ${_res_c})
+
+set(_icon_cpp ${_res_gen}/program_icon.cpp)
+add_custom_command(
+  OUTPUT ${_icon_cpp}
+  COMMAND ${CMAKE_COMMAND} -DIN=${_art_dir}/icon113_32.png -DOUT=${_icon_cpp} -DNAME=kProgramIconPng
+          -P ${_res_src}/embed_bytes.cmake
+  DEPENDS ${_art_dir}/icon113_32.png artwork ${_res_src}/embed_bytes.cmake
+  COMMENT "Embedding the program icon"
+  VERBATIM)
+set_source_files_properties(${_icon_cpp} PROPERTIES GENERATED TRUE)
+set(LUMIVARRE_ICON_SOURCE ${_icon_cpp})

@@ -309,7 +309,7 @@ TEST(DialogRunner, ShowsTheDialogModallyAndRemovesItAfterwards) {
             return G_SOURCE_REMOVE;
         },
         &seen);
-    EXPECT_TRUE(runSetupDialog());
+    EXPECT_TRUE(runSetupDialogHere());
     EXPECT_TRUE(seen.dialogFound);
     EXPECT_EQ(findToplevel(kDialogCaption), nullptr) << "the dialog is gone when the show starts";
     EXPECT_TRUE(ShowSettings::values.showConfirmed);
@@ -324,7 +324,7 @@ TEST(DialogRunner, WithoutADisplayTheShowIsNotConfirmedAndStderrSaysWhatToDo) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             ShowSettings settings;
-            const bool confirmed = runSetupDialog();
+            const bool confirmed = runSetupDialogHere();
             std::exit(confirmed || ShowSettings::values.width != 640 ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "--render.*--screenshot.*--no-dialog");

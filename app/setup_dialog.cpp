@@ -1,0 +1,50 @@
+// The setup dialog as the program sees it: a module of its own beside the
+// program (lumivarre-dialog.so: the GTK view of app/dialog_gtk.cpp and the
+// dialog's logic), loaded only when the dialog is shown, so that no other run
+// loads GTK. Also the program icon, embedded at build time
+// (resources/resources.cmake). Depends on dlopen.
+#include "app/setup_dialog.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+
+#include "app/dialog_gtk.h"
+
+extern const unsigned char kProgramIconPng[];
+extern const std::size_t kProgramIconPngSize;
+
+namespace {
+
+// The module's path: beside the program.
+std::string modulePath() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string dir = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+    const auto slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+    return dir + "/" + LUMIVARRE_DIALOG_MODULE;
+}
+
+}  // namespace
+
+bool runSetupDialog(int display) {
+    // Once loaded the module stays: GTK cannot be unloaded once it has run.
+    static void* module = nullptr;
+    if (!module) module = ::dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto run = module ? reinterpret_cast<DialogModuleRun>(::dlsym(module, kDialogModuleEntry)) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, kDialogMessageCannotBuild, ::dlerror());
+        return ShowSettings::values.showConfirmed;
+    }
+    // The show's window opens on the chosen display; the dialog asks there too.
+    PlatformRect area;
+    const bool placed = display > 0 && platformDisplayBounds(display, area);
+    run(placed ? &area : nullptr, &ShowSettings::values);
+    return ShowSettings::values.showConfirmed;
+}
+
+std::string programIconPng() { return std::string(reinterpret_cast<const char*>(kProgramIconPng), kProgramIconPngSize); }
