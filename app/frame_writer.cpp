@@ -3,8 +3,6 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -101,9 +99,6 @@ int64_t FrameWriter::written() const {
 // ---------------------------------------------------------------------------
 
 void FrameWriter::work() {
-    // Compressing and piping take only what drawing leaves of the cores:
-    // drawing is the slowest part, and a frame it waits for is time lost.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         // The oldest frame nobody is writing yet: an ordered sink with its one

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -349,12 +348,6 @@ public:
         posix_spawnattr_setsigdefault(&attr, &defaults);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         const int rc = posix_spawn(&pid_, ffmpeg.c_str(), &actions, &attr, argv.data(), environ);
-        // Drawing keeps the cores busy, and the encoder takes only what it
-        // leaves: at the lowest priority it never holds up a frame, and when
-        // it falls behind, the full ring of frames stops drawing until it has
-        // caught up. Set as ffmpeg starts (the spawn returns once it runs),
-        // before it makes the threads that inherit it.
-        if (rc == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), kBackgroundNice);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
         ::close(videoPipe[0]);

@@ -59,9 +59,6 @@ struct OutputSpec {
 constexpr int kDefaultH264Crf = 18;
 constexpr const char* kDefaultH264Preset = "veryfast";
 constexpr int kDefaultVp9Crf = 30;
-// The nice value of whatever compresses and encodes frames (ffmpeg, the PNG
-// workers): the lowest priority, below the threads that draw.
-constexpr int kBackgroundNice = 19;
 
 // Decides the output kind from the path's extension (case-insensitive).
 OutputSpec describeOutput(const std::string& path, int width, int height, const FrameRate& rate, bool audio);
