@@ -216,8 +216,9 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
 
     // The archive first: a missing data.pak should stop before any window
     // opens. Its entries are checked on the archive's reader meanwhile, and
-    // the pictures decode as the reader hands them over.
+    // the song and the pictures decode as the reader hands them over.
     archiveOpen(archive);
+    musicBeginDecode();
     texturesBeginDecode();
 
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
@@ -235,7 +236,6 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
 
     // Damage inside the archive stops here, still before any window opens.
     archiveFinishOpen();
-    // The song decodes while the window and the context come up.
     musicBeginLoad();
     if (!videoProblem.empty()) throwText("Orbisane: cannot start SDL video: %s", videoProblem.c_str());
 

@@ -233,13 +233,15 @@ void watchDevice(EngineState& e, uint64_t now, double shown) {
 
 namespace {
 
-// The module is decoded on a thread of its own while the window and the GL
-// context come up; musicLoad collects it.
+// The module is decoded on a thread of its own from the moment the archive's
+// reader has checked its entry, while the GL driver loads and the window and
+// the context come up; musicLoad collects it.
 struct PendingSong {
     std::thread decoder;
     std::shared_ptr<std::vector<uint8_t>> bytes;
     std::unique_ptr<openmpt::module> module;
-    std::string error;  // what libopenmpt said when it refused the file
+    std::string error;      // what libopenmpt said when it refused the file
+    std::string readError;  // the archive's whole message when the entry could not be read
 };
 
 PendingSong& pendingSong() {
@@ -254,30 +256,58 @@ void joinPendingSong() {
     if (p.decoder.joinable()) p.decoder.join();
 }
 
+void decodePendingSong(PendingSong& p) {
+    std::ostringstream quiet;  // libopenmpt's chatter stays out of the show's log
+    try {
+        p.module = std::make_unique<openmpt::module>(*p.bytes, quiet);
+        p.module->set_repeat_count(0);
+    } catch (const openmpt::exception& error) {
+        p.error = error.what();
+    }
+}
+
 }  // namespace
 
-void musicBeginLoad() {
+void musicBeginDecode() {
     PendingSong& p = pendingSong();
     joinPendingSong();
-    p.bytes = std::make_shared<std::vector<uint8_t>>(archiveRead(kSongEntry));
+    p.bytes.reset();
     p.module.reset();
     p.error.clear();
+    p.readError.clear();
     p.decoder = std::thread([&p] {
-        std::ostringstream quiet;  // libopenmpt's chatter stays out of the show's log
-        try {
-            p.module = std::make_unique<openmpt::module>(*p.bytes, quiet);
-            p.module->set_repeat_count(0);
-        } catch (const openmpt::exception& error) {
-            p.error = error.what();
+        std::vector<uint8_t> bytes;
+        std::string readError;
+        // Nothing when the archive lacks the song or its reader stopped first:
+        // musicBeginLoad and musicLoad say what went wrong.
+        if (!archiveTake(kSongEntry, bytes, readError)) return;
+        if (!readError.empty()) {
+            p.readError = readError;
+            return;
         }
+        p.bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+        decodePendingSong(p);
     });
+}
+
+void musicBeginLoad() {
+    if (!archiveHas(kSongEntry)) throwText("%s: no entry \"%s\"", archiveName(), kSongEntry);
 }
 
 void musicLoad() {
     EngineState& e = engine();
     PendingSong& p = pendingSong();
-    if (!p.bytes) musicBeginLoad();
     joinPendingSong();
+    if (!p.readError.empty()) {
+        const std::string error = std::move(p.readError);
+        p.readError.clear();
+        throwText("%s", error.c_str());
+    }
+    if (!p.bytes) {
+        // Not decoded aside (never begun, or the reader kept nothing of it).
+        p.bytes = std::make_shared<std::vector<uint8_t>>(archiveRead(kSongEntry));
+        decodePendingSong(p);
+    }
     // libopenmpt plays a module that ends early as if the rest were silence.
     const std::string cut = checkModuleWhole(p.bytes->data(), p.bytes->size());
     if (!cut.empty()) {

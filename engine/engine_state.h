@@ -197,8 +197,9 @@ std::vector<uint8_t> archiveRead(const char* name);
 std::vector<std::string> archiveList();              // every file, full paths
 
 // >>music
-void musicBeginLoad();  // reads song 1 and starts decoding it aside; throws naming a missing entry
-void musicLoad();       // takes the decoded song and starts its spectrum stream; throws if it did not decode
+void musicBeginDecode();  // decodes song 1 aside as soon as the archive's reader has checked it
+void musicBeginLoad();    // once the archive's reader is met: throws naming a missing entry
+void musicLoad();         // takes the decoded song and starts its spectrum stream; throws if it did not decode
 void musicOpenDevice();
 void musicShutDown();
 // Logs what went wrong while a stream rendered the song, once per process run.

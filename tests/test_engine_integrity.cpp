@@ -1,6 +1,8 @@
 // The wholeness checks on the show's own data.pak and on damaged copies of it:
 // the archive against its directory's CRC-32s, and each entry cut short.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -105,4 +107,46 @@ TEST(EntryCheck, EverySongAndPictureThatEndsEarlyIsFound) {
     // What the checks do not know is left to the decoders.
     EXPECT_EQ(checkPictureWhole(reinterpret_cast<const uint8_t*>("GIF89a"), 6), "");
     EXPECT_EQ(checkModuleWhole(reinterpret_cast<const uint8_t*>("M.K. and more"), 13), "");
+}
+
+// The archive's reader inflates each entry once, while it checks it, and hands
+// the bytes over once; a second read goes to PhysicsFS, which must find the
+// very same bytes: in the show's (deflated) archive, in one whose entry is
+// stored (junk does not deflate), and in a folder, which the reader reads
+// through PhysicsFS itself.
+TEST(ArchiveReader, WhatItKeepsIsWhatTheArchiveHolds) {
+    std::string junk(100000, '\0');
+    uint32_t seed = 777;
+    for (char& c : junk) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string mixed = engine_fixture::writeFile(
+        "reader_mixed.pak", engine_fixture::makeZip({{"junk.bin", junk}, {"text.txt", std::string(5000, 'a')}}));
+    const std::string folder = std::string(LUMIVARRE_BINARY_DIR) + "/tests/" + std::to_string(getpid()) + "_folder";
+    ::mkdir(folder.c_str(), 0755);
+    ::mkdir((folder + "/sub").c_str(), 0755);
+    std::ofstream(folder + "/a.txt", std::ios::binary) << "a file";
+    std::ofstream(folder + "/sub/b.bin", std::ios::binary) << std::string("\0\1\2", 3);
+    const struct {
+        const char* what;
+        std::string path;
+        size_t entries;
+    } cases[] = {
+        {"the show's archive", LUMIVARRE_TEST_DATA, 10},
+        {"a stored and a deflated entry", mixed, 2},
+        {"a folder", folder, 2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(archiveTryOpen(c.path.c_str()), "") << c.what;
+        const std::vector<std::string> names = archiveList();
+        EXPECT_EQ(names.size(), c.entries) << c.what;
+        for (const std::string& name : names) {
+            std::vector<uint8_t> kept, again;
+            std::string error;
+            EXPECT_TRUE(archiveTake(name, kept, error)) << c.what << ": " << name;
+            EXPECT_EQ(error, "") << c.what << ": " << name;
+            EXPECT_FALSE(archiveTake(name, again, error)) << c.what << ": " << name << " handed over twice";
+            EXPECT_FALSE(kept.empty()) << c.what << ": " << name;
+            EXPECT_EQ(kept, archiveRead(name.c_str())) << c.what << ": " << name;
+        }
+        archiveClose();
+    }
 }
