@@ -24,7 +24,9 @@ class Xvfb {
 public:
     Xvfb(int width, int height) {
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args = {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
+        // -noreset: a server resets when its last client goes, and a test that
+        // closes its window and opens the next at once would then find none.
+        std::vector<std::string> args = {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         int fds[2] = {-1, -1};
         if (const char* chosen = std::getenv("LUMIVARRE_XVFB_DISPLAY")) {
             display_ = chosen;
@@ -50,9 +52,10 @@ public:
             while (got + 1 < sizeof number && (n = ::read(fds[0], number + got, 1)) == 1 && number[got] != '\n') ++got;
             ::close(fds[0]);
             if (got > 0) display_ = std::string(":") + std::string(number, got);
-        } else {
-            for (int i = 0; i < 100 && !platformHasDisplayAt(display_); ++i) ::usleep(50000);
         }
+        // Xvfb names its display before a busy machine has let it take
+        // clients; a test that connects at once would find no X server.
+        for (int i = 0; i < 100 && !display_.empty() && !platformHasDisplayAt(display_); ++i) ::usleep(50000);
     }
     ~Xvfb() {
         if (pid_ > 0) {
