@@ -51,6 +51,11 @@ std::function<void(const std::string&)>& logSink() {
     return sink;
 }
 
+// A display that turned the video connection away is asked again this many
+// times, this far apart (orbInitEx).
+constexpr int kVideoRetries = 10;
+constexpr Uint32 kVideoRetryMs = 20;
+
 // The show's projection: a vertical field of view that frames the scenes'
 // cameras (a 4-unit floor seen from 6 units away fills the picture), near and
 // far planes wide enough for every scene's depth range.
@@ -224,7 +229,15 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
     // headless run on a real display.
     if (e.options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    const int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    // A display server may turn away a connection made moments after this
+    // process closed its last one (the display probe, an earlier engine run):
+    // Xvfb turned away one in ten within a millisecond or two, and more on a
+    // busy machine, none after 20 ms. Such a refusal is tried again before it counts.
+    for (int retry = 0; videoStarted != 0 && !e.options.headless && retry < kVideoRetries; ++retry) {
+        SDL_Delay(kVideoRetryMs);
+        videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
     if (e.options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Told after the archive, whose problems come first.
     const std::string videoProblem = videoStarted != 0 ? SDL_GetError() : "";
