@@ -72,8 +72,8 @@ struct KeptEntry {
 
 // The reader and what it keeps. Never destroyed: the engine's own static
 // state stops the reader when it goes, which may be after other statics of
-// this unit are gone. The main thread alone fills and empties `entries`, and
-// only while no reader runs and no taker waits.
+// this unit are gone. The main thread alone fills and empties `entries`,
+// under the mutex, and only while no reader runs and no taker waits.
 struct ArchiveReader {
     std::thread thread;
     int fd = -1;                     // the ZIP file; -1 for a folder
@@ -85,7 +85,17 @@ struct ArchiveReader {
     bool done = false;     // the reader has stopped, all entries read or not
     bool stop = false;     // asked to stop at the next entry
     std::string damage;    // the first entry that does not match the directory
+    int waiting = 0;       // threads waiting for the reader (archiveTake, a folder's listing)
 };
+
+// Waits, with `lock` held on the reader's mutex, until `ready` or the reader
+// has stopped; counted, so that stopReader forgets nothing a waiter still holds.
+template <class Ready>
+void waitForReader(ArchiveReader& r, std::unique_lock<std::mutex>& lock, Ready ready) {
+    ++r.waiting;
+    r.changed.wait(lock, [&] { return ready() || r.done; });
+    if (--r.waiting == 0) r.changed.notify_all();
+}
 
 ArchiveReader& reader() {
     static ArchiveReader* state = new ArchiveReader;
@@ -169,6 +179,10 @@ void stopReader() {
         r.stop = true;
     }
     if (r.thread.joinable()) r.thread.join();
+    // The reader is done, so each waiter is on its way out; what it looks at
+    // stays until the last has gone.
+    std::unique_lock<std::mutex> lock(r.mutex);
+    r.changed.wait(lock, [&] { return r.waiting == 0; });
     if (r.fd >= 0) ::close(r.fd);
     r.fd = -1;
     r.directory = ZipDirectory{};
@@ -217,15 +231,18 @@ std::string beginOpen(const char* path) {
     }
     e.archivePath = resolved;
     e.archiveShownName = given;
+    std::vector<KeptEntry> entries;
     if (r.fd >= 0) {
-        r.entries = keptEntriesOf(r.directory);
+        entries = keptEntriesOf(r.directory);
     } else {
         for (const std::string& name : archiveList()) {
             KeptEntry k;
             k.name = name;
-            r.entries.push_back(std::move(k));
+            entries.push_back(std::move(k));
         }
     }
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.entries = std::move(entries);
     r.running = true;
     r.thread = std::thread(readEntries, std::ref(r));
     return "";
@@ -235,7 +252,7 @@ std::string beginOpen(const char* path) {
 void waitForFolderReader() {
     ArchiveReader& r = reader();
     std::unique_lock<std::mutex> lock(r.mutex);
-    if (r.running && r.fd < 0) r.changed.wait(lock, [&] { return r.done; });
+    if (r.running && r.fd < 0) waitForReader(r, lock, [] { return false; });
 }
 
 }  // namespace
@@ -248,6 +265,7 @@ std::string archiveFinishReading() {
     ArchiveReader& r = reader();
     if (!r.running) return "";
     r.thread.join();
+    std::lock_guard<std::mutex> lock(r.mutex);
     r.running = false;
     if (r.fd >= 0) ::close(r.fd);
     r.fd = -1;
@@ -259,7 +277,7 @@ bool archiveTake(const std::string& name, std::vector<uint8_t>& bytes, std::stri
     std::unique_lock<std::mutex> lock(r.mutex);
     const auto at = std::find_if(r.entries.begin(), r.entries.end(), [&](const KeptEntry& k) { return k.name == name; });
     if (at == r.entries.end() || at->taken) return false;
-    if (r.running) r.changed.wait(lock, [&] { return at->ready || r.done; });
+    if (r.running) waitForReader(r, lock, [&] { return at->ready; });
     if (!at->ready) return false;
     at->taken = true;
     bytes = std::move(at->bytes);

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "engine/engine_integrity.h"
 #include "engine/engine_state.h"
@@ -148,5 +151,36 @@ TEST(ArchiveReader, WhatItKeepsIsWhatTheArchiveHolds) {
             EXPECT_EQ(kept, archiveRead(name.c_str())) << c.what << ": " << name;
         }
         archiveClose();
+    }
+}
+
+// Closing the archive while its reader still works and other threads wait for
+// entries (the song's and the pictures' decoders, when start-up fails) lets
+// every one of them go, each with its entry or without, never waiting on.
+TEST(ArchiveReader, ClosingReleasesEveryThreadThatWaitsForAnEntry) {
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_EQ(archiveTryBegin(LUMIVARRE_TEST_DATA), "") << "round " << round;
+        const std::vector<std::string> names = archiveList();
+        ASSERT_FALSE(names.empty());
+        std::atomic<int> finished{0};
+        std::vector<std::thread> takers;
+        for (const std::string& name : names) {
+            takers.emplace_back([&finished, name] {
+                std::vector<uint8_t> bytes;
+                std::string error;
+                archiveTake(name, bytes, error);
+                finished.fetch_add(1);
+            });
+        }
+        archiveClose();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (finished.load() < static_cast<int>(takers.size()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (finished.load() < static_cast<int>(takers.size())) {
+            for (std::thread& t : takers) t.detach();
+            FAIL() << "round " << round << ": " << takers.size() - finished.load() << " of " << takers.size()
+                   << " threads still wait for an entry of a closed archive";
+        }
+        for (std::thread& t : takers) t.join();
     }
 }
