@@ -252,6 +252,11 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     musicBeginLoad();
     if (!videoProblem.empty()) throwText("Orbisane: cannot start SDL video: %s", videoProblem.c_str());
 
+    // From here the main thread fills fresh memory by the hundred MiB (the
+    // framebuffers, textures, compiled shaders, geometry) until the first
+    // frame is drawn (orbRun).
+    platformBeginStartupHeap();
+    e.startupHeap = true;
     createWindowAndContext(e, width, height, fullscreen, alwaysOnTop);
     SDL_GL_MakeCurrent(e.window, e.context);
     e.width = width;
@@ -305,6 +310,8 @@ void orbShutDown() {
     if (e.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     e.sdlVideo = false;
     archiveClose();
+    if (e.startupHeap) platformEndStartupHeap();
+    e.startupHeap = false;
     e.width = e.height = 0;
     e.fullscreen = false;
     e.timerStarted = false;
