@@ -252,9 +252,9 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     musicBeginLoad();
     if (!videoProblem.empty()) throwText("Orbisane: cannot start SDL video: %s", videoProblem.c_str());
 
-    // From here the main thread fills fresh memory by the hundred MiB (the
-    // framebuffers, textures, compiled shaders, geometry) until the first
-    // frame is drawn (orbRun).
+    // From here the main thread fills fresh memory by the ten MiB (the
+    // picture's framebuffer, the pictures' textures) until the pictures are
+    // uploaded (orbUploadTextures).
     platformBeginStartupHeap();
     e.startupHeap = true;
     createWindowAndContext(e, width, height, fullscreen, alwaysOnTop);

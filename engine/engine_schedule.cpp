@@ -5,7 +5,6 @@
 // An effect is active while start <= music position <= end, both ends
 // included: the show's last frame at 227500 ms still has its letterbox.
 #include "engine/engine_state.h"
-#include "platform/platform.h"
 
 using VELMORA_ORBISANE::Base;
 
@@ -95,16 +94,12 @@ void orbAdvance() {
 }
 
 void orbRun() {
-    EngineState& e = engine();
-    const OrbDrawObserver observer = e.drawObserver;
+    const OrbDrawObserver observer = engine().drawObserver;
     eachActiveEffect([observer](EffectEntry& entry, int) {
         if (observer) observer(entry.index, true);
         entry.info.effect->draw();
         if (observer) observer(entry.index, false);
     });
-    // The first frame has compiled what it draws with: start-up is over.
-    if (e.startupHeap) platformEndStartupHeap();
-    e.startupHeap = false;
 }
 
 void orbSetDrawObserver(OrbDrawObserver observer) { engine().drawObserver = observer; }

@@ -1,13 +1,15 @@
-// Start-up memory. From the window's creation to the first frame the show
-// fills fresh memory by the hundred MiB (the driver's framebuffers and
-// textures, compiled shaders, geometry), and the first touch of each 4 KiB
-// page is a page fault, which under a hypervisor costs some fifty times the
-// filling of the page itself. For that while, the main heap takes every block
-// of up to 32 MiB (the driver's large ones would otherwise be mappings of
-// their own) and grows in one large step that the kernel is asked to back
-// with transparent huge pages: one fault then brings 2 MiB. Only what is
-// touched becomes memory. Depends on glibc's malloc and Linux's madvise;
-// elsewhere both calls do nothing.
+// Start-up memory. From the window's creation to the pictures' upload the
+// show fills fresh memory by the ten MiB (the driver's multisampled
+// framebuffer, the pictures' textures and their mipmaps), and the first touch
+// of each 4 KiB page is a page fault, which under a hypervisor costs some
+// fifty times the filling of the page itself. For that while, the main heap
+// takes every block of up to 32 MiB (the driver's large ones would otherwise
+// be mappings of their own) and grows in one large step that the kernel is
+// asked to back with transparent huge pages: one fault then brings 2 MiB.
+// Only what is touched becomes memory. The while ends before shaders are
+// compiled: their many blocks, touched in part, would each hold whole huge
+// pages for the rest of the run. Depends on glibc's malloc and Linux's
+// madvise; elsewhere both calls do nothing.
 #include "platform/platform.h"
 
 #ifdef __GLIBC__
@@ -21,7 +23,7 @@
 namespace {
 
 constexpr int kLargestHeapBlock = 32 << 20;  // the most glibc takes as the threshold
-// More than start-up takes from the main heap (about 100 MiB at 1280x720).
+// More than that while takes from the main heap (some 45 MiB at 1280x720).
 constexpr int kStartupGrowth = 256 << 20;
 // glibc's documented value of both settings before anyone sets them.
 constexpr int kUsualThreshold = 128 * 1024;
