@@ -252,11 +252,6 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     musicBeginLoad();
     if (!videoProblem.empty()) throwText("Orbisane: cannot start SDL video: %s", videoProblem.c_str());
 
-    // From here the main thread fills fresh memory by the ten MiB (the
-    // picture's framebuffer, the pictures' textures) until the pictures are
-    // uploaded (orbUploadTextures).
-    platformBeginStartupHeap();
-    e.startupHeap = true;
     createWindowAndContext(e, width, height, fullscreen, alwaysOnTop);
     SDL_GL_MakeCurrent(e.window, e.context);
     e.width = width;
@@ -310,8 +305,6 @@ void orbShutDown() {
     if (e.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     e.sdlVideo = false;
     archiveClose();
-    if (e.startupHeap) platformEndStartupHeap();
-    e.startupHeap = false;
     e.width = e.height = 0;
     e.fullscreen = false;
     e.timerStarted = false;

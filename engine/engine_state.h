@@ -96,7 +96,6 @@ struct EngineState {
     bool glLibraryLoaded = false;  // loaded ahead of the window, unloaded at shut-down
     bool physfs = false;
     bool initialised = false;  // orbInitEx completed
-    bool startupHeap = false;  // from the window's creation to the pictures' upload (platformBeginStartupHeap)
 
     // >>window
     SDL_Window* window = nullptr;

@@ -16,7 +16,6 @@
 
 #include "engine/engine_integrity.h"
 #include "engine/engine_state.h"
-#include "platform/platform.h"
 
 using VELMORA_ORBISANE::Texture;
 
@@ -394,12 +393,7 @@ void orbUploadTextures() {
     for (TextureEntry& t : e.textures)
         if (!t.texture && t.kind != TextureEntry::Kind::RenderTarget) pictures.push_back(&t);
     uploadPictures(pictures);
-    e.texturesUploaded = true;
-    // Start-up's large blocks are made. What comes next (compiled shaders
-    // above all) takes many blocks it touches only in part, and on huge
-    // pages those would cost memory for the whole run.
-    if (e.startupHeap) platformEndStartupHeap();
-    e.startupHeap = false;
+    engine().texturesUploaded = true;
 }
 
 void orbReleaseImageData() {

@@ -84,15 +84,6 @@ int platformDisplayCount();  // 0 when there is no display
 bool platformDisplayBounds(int display, PlatformRect& bounds);
 
 // ---------------------------------------------------------------------------
-// >>memory
-// ---------------------------------------------------------------------------
-
-// Between the two, large blocks come from a heap backed by huge pages, so that
-// the memory start-up fills costs few page faults (platform_memory.cpp).
-void platformBeginStartupHeap();
-void platformEndStartupHeap();
-
-// ---------------------------------------------------------------------------
 // >>exit: refusals that end the process where they are found
 // ---------------------------------------------------------------------------
 
