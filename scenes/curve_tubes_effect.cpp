@@ -235,6 +235,7 @@ void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
         }
         arrays.draw(tubePositionArrays[k], vertexColours.data(), vertices, tubeCornerArrays[k],
                     segments * 2 * tube.ringSize);
+        flushEvery(k + 1, 1);  // a grown tube is some 12k triangles
     }
 }
 

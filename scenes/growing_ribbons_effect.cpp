@@ -20,6 +20,7 @@ using VELMORA_ORBISANE::Vector;
 namespace {
 constexpr int kRibbonCount = 90;
 constexpr int kPointCount = 400;
+constexpr int kRibbonsPerPart = 15;  // six parts of some 12000 triangles and 6000 wide lines at most
 constexpr float kTwoPi = 6.283184f;
 }  // namespace
 
@@ -139,7 +140,10 @@ void GrowingRibbonsEffect::drawRibbonGroup(float p) {
     Matrix turn;
     turn.makeRotation(2.0f * p, 4.0f * p, 0.2f * p);
     const Vector light = Vector(1.0f, 0.0f, 0.0f) * turn;
-    for (int i = 0; i < ribbonCount; ++i) drawRibbon(ribbons[i], p, b, light);
+    for (int i = 0; i < ribbonCount; ++i) {
+        drawRibbon(ribbons[i], p, b, light);
+        flushEvery(i + 1, kRibbonsPerPart);
+    }
 }
 
 void GrowingRibbonsEffect::drawRibbon(const Ribbon& r, float p, float beat, const Vector& light) {

@@ -22,6 +22,7 @@ constexpr int kPointCount = 200;
 constexpr float kTwoPi = 6.283184f;
 constexpr float kMinimumTurn = 0.0023f;
 constexpr float kLightSetting = 1.0f;  // puts the point light at (2, 0, 0), the ambient term at 0.4
+constexpr int kRibbonsPerPart = 15;    // six parts of some 6000 smoothed wide lines at most
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -129,7 +130,10 @@ void RibbonOutlinesEffect::drawRibbonGroup(float p) {
     glBindTexture(GL_TEXTURE_2D, orbGetTexture("texture_03.jpg")->getID());
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    for (int i = 0; i < ribbonCount; ++i) drawRibbon(ribbons[i], p);
+    for (int i = 0; i < ribbonCount; ++i) {
+        drawRibbon(ribbons[i], p);
+        flushEvery(i + 1, kRibbonsPerPart);
+    }
     glPopMatrix();
 }
 

@@ -244,6 +244,7 @@ void TubeBundleEffect::drawTubes(float p, float v, float accent) {
         }
         arrays.draw(tubePositionArrays[t], vertexColours.data(), vertices, tubeCornerArrays[t],
                     segments * 2 * tube.ringSize);
+        flushEvery(t + 1, 1);  // a grown tube is up to some 21k triangles
     }
 }
 

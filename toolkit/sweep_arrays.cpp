@@ -81,3 +81,8 @@ void SweepArrays::drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector*
     glColorPointer(4, GL_FLOAT, 0, rgba);
     glDrawArrays(mode, 0, count);
 }
+
+void flushEvery(int drawn, int every) {
+    assert(every > 0 && "a part holds at least one draw");
+    if (drawn % every == 0) glFlush();
+}

@@ -78,3 +78,12 @@ public:
     void drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector* positions, const float* rgba,
                      int count) const;
 };
+
+// Hands what GL has queued so far to the driver after every `every`-th of a
+// scene's many draws (drawn counts from 1). A software rasteriser such as
+// llvmpipe keeps a frame's primitives until they are handed over and only then
+// starts filling pixels, so a scene of thousands of lines or tubes held its
+// whole queue (tens of MiB) at once and left the rasteriser threads idle while
+// it was built; handed over in parts, the threads draw one part while the next
+// is queued. The pixels are the same; a GPU driver merely submits sooner.
+void flushEvery(int drawn, int every);
