@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -162,23 +163,25 @@ TEST(ArchiveReader, ClosingReleasesEveryThreadThatWaitsForAnEntry) {
         ASSERT_EQ(archiveTryBegin(LUMIVARRE_TEST_DATA), "") << "round " << round;
         const std::vector<std::string> names = archiveList();
         ASSERT_FALSE(names.empty());
-        std::atomic<int> finished{0};
+        // Shared with the threads: one that still waits after a failure is left
+        // running, and must not count into a variable that is gone.
+        const auto finished = std::make_shared<std::atomic<int>>(0);
         std::vector<std::thread> takers;
         for (const std::string& name : names) {
-            takers.emplace_back([&finished, name] {
+            takers.emplace_back([finished, name] {
                 std::vector<uint8_t> bytes;
                 std::string error;
                 archiveTake(name, bytes, error);
-                finished.fetch_add(1);
+                finished->fetch_add(1);
             });
         }
         archiveClose();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (finished.load() < static_cast<int>(takers.size()) && std::chrono::steady_clock::now() < deadline)
+        while (finished->load() < static_cast<int>(takers.size()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (finished.load() < static_cast<int>(takers.size())) {
+        if (finished->load() < static_cast<int>(takers.size())) {
             for (std::thread& t : takers) t.detach();
-            FAIL() << "round " << round << ": " << takers.size() - finished.load() << " of " << takers.size()
+            FAIL() << "round " << round << ": " << takers.size() - finished->load() << " of " << takers.size()
                    << " threads still wait for an entry of a closed archive";
         }
         for (std::thread& t : takers) t.join();
