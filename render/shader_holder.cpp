@@ -7,7 +7,8 @@
 
 #include "engine/orbisane.h"
 #include "platform/platform.h"
-#include "render/gl_extensions.h"
+#include "gl/desktop_gl.h"
+#include "gl/desktop_shader.h"
 #include "render/render_messages.h"
 
 ShaderHolder g_shaderHolder;
@@ -192,12 +193,17 @@ bool isNameChar(char c) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// A shader's non-empty compile log, in a box captioned with its program's name.
+void showCompileLog(const char* log, const char* caption) {
+    platformMessageBox(orbGetHWND(), log, caption, kBoxOk | kBoxTopmost);
+}
+
+// Start-up goes on whatever the driver said: the box has told why.
 GLhandleARB compileShader(GLenum type, const char* source, const char* name) {
-    const GLhandleARB shader = glx::glCreateShaderObjectARB(type);
-    glx::glShaderSourceARB(shader, 1, &source, nullptr);
-    glx::glCompileShaderARB(shader);
-    checkShaderLog(shader, name);
-    return shader;
+    ShaderCompile how;
+    how.onLog = showCompileLog;
+    how.name = name;
+    return glxCompileShader(type, source, how);
 }
 
 }  // namespace
@@ -302,7 +308,7 @@ void checkShaderLog(GLhandleARB handle, const char* caption) {
     GLsizei length = 0;
     if (glx::glIsShader(handle)) {
         glx::glGetShaderInfoLog(handle, sizeof buffer, &length, buffer);
-        if (length > 0) platformMessageBox(orbGetHWND(), buffer, caption, kBoxOk | kBoxTopmost);
+        if (length > 0) showCompileLog(buffer, caption);
         return;
     }
     glx::glGetProgramInfoLog(handle, sizeof buffer, &length, buffer);

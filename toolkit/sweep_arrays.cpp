@@ -5,7 +5,7 @@
 
 #include <cassert>
 
-#include "render/gl_extensions.h"
+#include "gl/desktop_gl.h"
 
 // ---------------------------------------------------------------------------
 // >>static arrays
