@@ -52,10 +52,10 @@ struct FrameProfileHooks {
 bool FrameProfile::start(const std::vector<int64_t>& framesOf, int64_t frames) {
     glxFetchTimerQueries();
     GLint counterBits = 0;
-    if (glx::glGenQueries && glx::glGetQueryObjectiv && glx::glGetQueryiv) {
-        glx::glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &counterBits);
+    if (glx.glGenQueries && glx.glGetQueryObjectiv && glx.glGetQueryiv) {
+        glx.glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &counterBits);
     }
-    if (!glxAllFetched(glx::glGenQueries, glx::glDeleteQueries, glx::glQueryCounter, glx::glGetQueryObjectui64v) ||
+    if (!glxAllFetched(glx.glGenQueries, glx.glDeleteQueries, glx.glQueryCounter, glx.glGetQueryObjectui64v) ||
         counterBits == 0) {
         return false;
     }
@@ -76,7 +76,7 @@ bool FrameProfile::start(const std::vector<int64_t>& framesOf, int64_t frames) {
     gpuScratch_.assign(series_.size(), 0.0);
     cpuScratch_.assign(series_.size(), 0.0);
     drew_.assign(static_cast<size_t>(effects_), false);
-    for (auto& ring : queries_) glx::glGenQueries(kMarksPerFrame, ring);
+    for (auto& ring : queries_) glx.glGenQueries(kMarksPerFrame, ring);
     frame_ = 0;
     stalls_ = 0;
     started_ = true;
@@ -98,7 +98,7 @@ void FrameProfile::stop() {
         const int slot = static_cast<int>(f % kFramesInFlight);
         if (frames_[slot].pending) collect(frames_[slot], queries_[slot]);
     }
-    for (auto& ring : queries_) glx::glDeleteQueries(kMarksPerFrame, ring);
+    for (auto& ring : queries_) glx.glDeleteQueries(kMarksPerFrame, ring);
     started_ = false;
 }
 
@@ -113,7 +113,7 @@ void FrameProfile::mark(int effect, FramePart part) {
         frame.overflow = true;
         return;
     }
-    glx::glQueryCounter(queries_[(frame_ - 1) % kFramesInFlight][frame.count], GL_TIMESTAMP);
+    glx.glQueryCounter(queries_[(frame_ - 1) % kFramesInFlight][frame.count], GL_TIMESTAMP);
     // llvmpipe rasterises a batch of drawing when it flushes (a framebuffer
     // switch, a finish) and stamps the time when its rasteriser threads have
     // worked through the whole batch. Flushing right after the query closes
@@ -155,16 +155,16 @@ void FrameProfile::collect(FrameMarks& frame, GLuint* queries) {
     frame.pending = false;
     if (frame.overflow || frame.count < 2) return;
     GLint available = 0;
-    glx::glGetQueryObjectiv(queries[frame.count - 1], GL_QUERY_RESULT_AVAILABLE, &available);
+    glx.glGetQueryObjectiv(queries[frame.count - 1], GL_QUERY_RESULT_AVAILABLE, &available);
     if (!available) ++stalls_;  // the read below waits for it
     for (size_t i = 0; i < gpuScratch_.size(); ++i) gpuScratch_[i] = cpuScratch_[i] = 0.0;
     for (int e = 0; e < effects_; ++e) drew_[static_cast<size_t>(e)] = false;
 
     GLuint64 previous = 0;
-    glx::glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &previous);
+    glx.glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &previous);
     for (int i = 0; i + 1 < frame.count; ++i) {
         GLuint64 next = 0;
-        glx::glGetQueryObjectui64v(queries[i + 1], GL_QUERY_RESULT, &next);
+        glx.glGetQueryObjectui64v(queries[i + 1], GL_QUERY_RESULT, &next);
         const Mark& m = frame.marks[i];
         size_t index;
         if (m.effect >= 0) {

@@ -72,23 +72,23 @@ void loadCalls() {
     if (!hasExtension("GL_EXT_framebuffer_blit")) return;
     glxFetchFramebufferBlit();
     g_framebuffers = glxAllFetched(
-        glx::glBindFramebufferEXT, glx::glGenFramebuffersEXT, glx::glDeleteFramebuffersEXT, glx::glGenRenderbuffersEXT,
-        glx::glDeleteRenderbuffersEXT, glx::glBindRenderbufferEXT, glx::glRenderbufferStorageEXT,
-        glx::glGetRenderbufferParameterivEXT, glx::glFramebufferRenderbufferEXT, glx::glFramebufferTexture2DEXT,
-        glx::glCheckFramebufferStatusEXT, glx::glBlitFramebufferEXT);
+        glx.glBindFramebufferEXT, glx.glGenFramebuffersEXT, glx.glDeleteFramebuffersEXT, glx.glGenRenderbuffersEXT,
+        glx.glDeleteRenderbuffersEXT, glx.glBindRenderbufferEXT, glx.glRenderbufferStorageEXT,
+        glx.glGetRenderbufferParameterivEXT, glx.glFramebufferRenderbufferEXT, glx.glFramebufferTexture2DEXT,
+        glx.glCheckFramebufferStatusEXT, glx.glBlitFramebufferEXT);
     if (!g_framebuffers) return;
     // Without it the picture is simply not multisampled.
     if (hasExtension("GL_EXT_framebuffer_multisample")) glxFetchFramebufferMultisample();
-    if (!glx::glRenderbufferStorageMultisampleEXT || !hasExtension("GL_ARB_clip_control") ||
+    if (!glx.glRenderbufferStorageMultisampleEXT || !hasExtension("GL_ARB_clip_control") ||
         !hasExtension("GL_ARB_texture_multisample") || !hasExtension("GL_ARB_vertex_array_object"))
         return;
     glxFetchFirstSampleReadout();
     glxFetchShaderFamilies();
     g_readout = glxAllFetched(
-        glx::glClipControl, glx::glTexImage2DMultisample, glx::glActiveTexture, glx::glCreateShaderObjectARB,
-        glx::glShaderSourceARB, glx::glCompileShaderARB, glx::glGetShaderiv, glx::glDeleteShader, glx::glCreateProgram,
-        glx::glAttachShader, glx::glLinkProgram, glx::glGetProgramiv, glx::glDeleteProgram, glx::glUseProgram,
-        glx::glGenVertexArrays, glx::glDeleteVertexArrays, glx::glBindVertexArray);
+        glx.glClipControl, glx.glTexImage2DMultisample, glx.glActiveTexture, glx.glCreateShaderObjectARB,
+        glx.glShaderSourceARB, glx.glCompileShaderARB, glx.glGetShaderiv, glx.glDeleteShader, glx.glCreateProgram,
+        glx.glAttachShader, glx.glLinkProgram, glx.glGetProgramiv, glx.glDeleteProgram, glx.glUseProgram,
+        glx.glGenVertexArrays, glx.glDeleteVertexArrays, glx.glBindVertexArray);
 }
 
 // Blits obey the scissor test; the show's own state stays as it was.
@@ -106,46 +106,46 @@ private:
 };
 
 void setOrigin(ShowFramebuffer& f, bool upperLeft) {
-    if (upperLeft == f.upperLeftOrigin || !glx::glClipControl) return;
-    glx::glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    if (upperLeft == f.upperLeftOrigin || !glx.glClipControl) return;
+    glx.glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     f.upperLeftOrigin = upperLeft;
 }
 
 unsigned makeRenderbuffer(GLenum format, int samples, int w, int h) {
     GLuint name = 0;
-    glx::glGenRenderbuffersEXT(1, &name);
-    glx::glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
+    glx.glGenRenderbuffersEXT(1, &name);
+    glx.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
     if (samples > 0)
-        glx::glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, w, h);
+        glx.glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, w, h);
     else
-        glx::glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, w, h);
+        glx.glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, w, h);
     return name;
 }
 
 // A framebuffer with one colour image and nothing else.
 unsigned makeFramebuffer(unsigned colour, bool colourIsTexture, GLenum textureTarget) {
     GLuint fbo = 0;
-    glx::glGenFramebuffersEXT(1, &fbo);
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+    glx.glGenFramebuffersEXT(1, &fbo);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
     if (colourIsTexture)
-        glx::glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, textureTarget, colour, 0);
+        glx.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, textureTarget, colour, 0);
     else
-        glx::glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
+        glx.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
     return fbo;
 }
 
-bool complete() { return glx::glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT; }
+bool complete() { return glx.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT; }
 
 void deleteFramebuffers(ShowFramebuffer& f) {
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     for (unsigned* fbo : {&f.drawFbo, &f.resolveFbo, &f.readoutFbo}) {
-        if (*fbo) glx::glDeleteFramebuffersEXT(1, fbo);
+        if (*fbo) glx.glDeleteFramebuffersEXT(1, fbo);
         *fbo = 0;
     }
-    if (f.resolveColour) glx::glDeleteRenderbuffersEXT(1, &f.resolveColour);
+    if (f.resolveColour) glx.glDeleteRenderbuffersEXT(1, &f.resolveColour);
     f.resolveColour = 0;
     if (f.colour && f.colourIsTexture) glDeleteTextures(1, &f.colour);
-    if (f.colour && !f.colourIsTexture) glx::glDeleteRenderbuffersEXT(1, &f.colour);
+    if (f.colour && !f.colourIsTexture) glx.glDeleteRenderbuffersEXT(1, &f.colour);
     if (f.readoutColour) glDeleteTextures(1, &f.readoutColour);
     f.colour = f.readoutColour = 0;
     f.samples = 0;
@@ -164,19 +164,19 @@ unsigned makeReadoutProgram() {
     const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kReadoutFragment);
     GLuint program = 0;
     if (vertex && fragment) {
-        program = glx::glCreateProgram();
-        glx::glAttachShader(program, vertex);
-        glx::glAttachShader(program, fragment);
-        glx::glLinkProgram(program);
+        program = glx.glCreateProgram();
+        glx.glAttachShader(program, vertex);
+        glx.glAttachShader(program, fragment);
+        glx.glLinkProgram(program);
         GLint ok = 0;
-        glx::glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        glx.glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok) {
-            glx::glDeleteProgram(program);
+            glx.glDeleteProgram(program);
             program = 0;
         }
     }
-    if (vertex) glx::glDeleteShader(vertex);
-    if (fragment) glx::glDeleteShader(fragment);
+    if (vertex) glx.glDeleteShader(vertex);
+    if (fragment) glx.glDeleteShader(fragment);
     return program;
 }
 
@@ -187,8 +187,8 @@ GLint grantedSamples(int samples) {
     if (samples <= 0) return 0;
     GLuint probe = makeRenderbuffer(GL_RGB8, samples, 1, 1);
     GLint granted = 0;
-    glx::glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
-    glx::glDeleteRenderbuffersEXT(1, &probe);
+    glx.glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
+    glx.glDeleteRenderbuffersEXT(1, &probe);
     return granted;
 }
 
@@ -212,7 +212,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents
     if (f.colourIsTexture) {
         glGenTextures(1, &f.colour);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
-        glx::glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, granted, GL_RGB8, w, h, GL_TRUE);
+        glx.glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, granted, GL_RGB8, w, h, GL_TRUE);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     } else {
         f.colour = makeRenderbuffer(GL_RGB8, granted, w, h);
@@ -223,7 +223,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents
     // keeps its pixels: the rasteriser's rounding along the edges of what is
     // drawn follows the direction the rows run in, so only that order gives a
     // window's pixels. It is read back through a copy turned into GL's order.
-    const bool plainTopFirst = granted == 0 && glx::glClipControl && glx::glBlitFramebufferEXT;
+    const bool plainTopFirst = granted == 0 && glx.glClipControl && glx.glBlitFramebufferEXT;
     const bool topRowFirst = f.colourIsTexture || plainTopFirst;
     // A multisampled picture kept in GL's order is also read through the
     // averaged copy.
@@ -273,10 +273,10 @@ void resolveAveraged(EngineState& e) {
     ShowFramebuffer& f = e.frame;
     if (!f.resolveFbo) return;
     ScissorOff scissor;
-    glx::glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
-    glx::glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.resolveFbo);
-    glx::glBlitFramebufferEXT(0, 0, e.width, e.height, 0, 0, e.width, e.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.resolveFbo);
+    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, 0, 0, e.width, e.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
 }
 
 // Copies each pixel's first sample into the readout texture. The show's
@@ -300,18 +300,18 @@ void readoutFirstSamples(EngineState& e) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(0, 0, e.width, e.height);
-    glx::glActiveTexture(GL_TEXTURE0);
+    glx.glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &bound);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
-    glx::glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
-    glx::glUseProgram(f.readoutProgram);
-    glx::glBindVertexArray(f.readoutArrays);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
+    glx.glUseProgram(f.readoutProgram);
+    glx.glBindVertexArray(f.readoutArrays);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glx::glBindVertexArray(static_cast<GLuint>(arrays));
-    glx::glUseProgram(static_cast<GLuint>(program));
+    glx.glBindVertexArray(static_cast<GLuint>(arrays));
+    glx.glUseProgram(static_cast<GLuint>(program));
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(bound));
-    glx::glActiveTexture(static_cast<GLenum>(unit));
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glActiveTexture(static_cast<GLenum>(unit));
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     glPopAttrib();
     if (discard) glEnable(GL_RASTERIZER_DISCARD);
 }
@@ -321,10 +321,10 @@ void readoutFirstSamples(EngineState& e) {
 void readoutRows(EngineState& e) {
     ShowFramebuffer& f = e.frame;
     ScissorOff scissor;
-    glx::glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
-    glx::glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
-    glx::glBlitFramebufferEXT(0, 0, e.width, e.height, 0, e.height, e.width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
+    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, 0, e.height, e.width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
 }
 
 void flipRows(uint8_t* rgb, int width, int height, std::vector<uint8_t>& scratch) {
@@ -376,10 +376,10 @@ void frameCreate(int samplesAsked) {
     if (g_readout && samplesAsked > 0 && reads) {
         f.readoutProgram = makeReadoutProgram();
         g_readout = f.readoutProgram != 0;
-        if (g_readout) glx::glGenVertexArrays(1, &f.readoutArrays);
+        if (g_readout) glx.glGenVertexArrays(1, &f.readoutArrays);
     }
     GLint most = 0;
-    if (glx::glRenderbufferStorageMultisampleEXT) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    if (glx.glRenderbufferStorageMultisampleEXT) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
     // The asked count (within what the driver can do at all), then each lower
     // count a driver may offer, down to none.
     std::vector<int> counts{std::min(std::max(samplesAsked, 0), static_cast<int>(most))};
@@ -392,8 +392,8 @@ void frameCreate(int samplesAsked) {
         orbMsg("Orbisane: %d-sample antialiasing refused, trying %d\n", counts[i], counts[i + 1]);
     }
     if (!f.topRowFirst && f.readoutProgram) {
-        glx::glDeleteProgram(f.readoutProgram);
-        glx::glDeleteVertexArrays(1, &f.readoutArrays);
+        glx.glDeleteProgram(f.readoutProgram);
+        glx.glDeleteVertexArrays(1, &f.readoutArrays);
         f.readoutProgram = f.readoutArrays = 0;
     }
     e.fsaaSamples = f.samples;
@@ -406,8 +406,8 @@ void frameRelease() {
     if (e.context && g_framebuffers) {
         setOrigin(f, false);
         if (f.drawFbo) deleteFramebuffers(f);
-        if (f.readoutProgram) glx::glDeleteProgram(f.readoutProgram);
-        if (f.readoutArrays) glx::glDeleteVertexArrays(1, &f.readoutArrays);
+        if (f.readoutProgram) glx.glDeleteProgram(f.readoutProgram);
+        if (f.readoutArrays) glx.glDeleteVertexArrays(1, &f.readoutArrays);
     }
     f = ShowFramebuffer{};
 }
@@ -443,8 +443,8 @@ unsigned orbGetWindowFramebuffer() { return engine().frame.drawFbo; }
 
 void orbBindFramebuffer(unsigned framebuffer) {
     ShowFramebuffer& f = engine().frame;
-    if (!glx::glBindFramebufferEXT) return;
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    if (!glx.glBindFramebufferEXT) return;
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     setOrigin(f, f.topRowFirst && framebuffer == f.drawFbo);
 }
 
@@ -467,8 +467,8 @@ void orbPresent() {
     ScissorOff scissor;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    glx::glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.resolveFbo ? f.resolveFbo : f.drawFbo);
-    glx::glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
+    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.resolveFbo ? f.resolveFbo : f.drawFbo);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
     if (r.x > 0 || r.y > 0 || r.width < r.drawableWidth || r.height < r.drawableHeight) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -477,9 +477,10 @@ void orbPresent() {
     // first goes on upside down, which puts it upright.
     const int bottom = r.drawableHeight - r.y - r.height;
     const int top = bottom + r.height;
-    glx::glBlitFramebufferEXT(0, 0, e.width, e.height, r.x, f.topRowFirst ? top : bottom, r.x + r.width,
-                       f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT, r.wholeScale ? GL_NEAREST : GL_LINEAR);
-    glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, r.x, f.topRowFirst ? top : bottom, r.x + r.width,
+                             f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT,
+                             r.wholeScale ? GL_NEAREST : GL_LINEAR);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
@@ -531,9 +532,9 @@ void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
             resolveAveraged(e);
             source = f.resolveFbo;
         }
-        glx::glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source);
+        glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source);
         glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
-        glx::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
+        glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, saved);
 }

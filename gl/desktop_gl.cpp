@@ -6,27 +6,24 @@
 
 #include "platform/platform.h"
 
-namespace glx {
-#define LUMIVARRE_GL_DEFINE(type, name) type name = nullptr;
-LUMIVARRE_GL_ALL_FAMILIES(LUMIVARRE_GL_DEFINE)
-#undef LUMIVARRE_GL_DEFINE
-}  // namespace glx
+DesktopGlTable glx;
 
 namespace {
 
-GlDriverHooks s_hooks;
-
 void* lookUp(const char* name) {
-    return s_hooks.getProcAddress ? s_hooks.getProcAddress(name) : platformGetProcAddress(name);
+    return glx.driver.getProcAddress ? glx.driver.getProcAddress(name) : platformGetProcAddress(name);
 }
 
-#define LUMIVARRE_GL_FETCH(type, name) glx::name = reinterpret_cast<type>(lookUp(#name));
-#define LUMIVARRE_GL_FORGET(type, name) glx::name = nullptr;
-#define LUMIVARRE_GL_IS_NULL(type, name) || glx::name == nullptr
+#define LUMIVARRE_GL_FETCH(type, name) glx.name = reinterpret_cast<type>(lookUp(#name));
+#define LUMIVARRE_GL_IS_NULL(type, name) || glx.name == nullptr
 
 }  // namespace
 
-void glxForgetEntryPoints() { LUMIVARRE_GL_ALL_FAMILIES(LUMIVARRE_GL_FORGET) }
+void glxForgetEntryPoints() {
+    const GlDriverHooks driver = glx.driver;
+    glx = DesktopGlTable{};
+    glx.driver = driver;
+}
 
 void glxFetchMultitexture() { LUMIVARRE_GL_MULTITEXTURE(LUMIVARRE_GL_FETCH) }
 
@@ -56,12 +53,11 @@ void glxFetchFirstSampleReadout() { LUMIVARRE_GL_FIRST_SAMPLE_READOUT(LUMIVARRE_
 void glxFetchTimerQueries() { LUMIVARRE_GL_TIMER_QUERIES(LUMIVARRE_GL_FETCH) }
 
 #undef LUMIVARRE_GL_FETCH
-#undef LUMIVARRE_GL_FORGET
 #undef LUMIVARRE_GL_IS_NULL
 
 const char* glxExtensionString() {
-    const char* extensions = s_hooks.extensionString
-                                 ? s_hooks.extensionString()
+    const char* extensions = glx.driver.extensionString
+                                 ? glx.driver.extensionString()
                                  : reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     return extensions ? extensions : "";
 }
@@ -81,6 +77,6 @@ bool glxHasExtensionWord(const char* extensions, const char* name) {
     return false;
 }
 
-void glxSetDriverHooks(const GlDriverHooks& hooks) { s_hooks = hooks; }
+void glxSetDriverHooks(const GlDriverHooks& hooks) { glx.driver = hooks; }
 
 void* glxDriverGetProcAddress(const char* name) { return platformGetProcAddress(name); }

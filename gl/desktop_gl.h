@@ -3,8 +3,8 @@
 // chain, the scenes' buffer objects, the bench's timer queries), fetched family
 // by family through the platform's GL lookup. Callers fetch the families they
 // need, in the order their start-up checks run, and test the names they call.
-// The pointers live in namespace glx so they never clash with the prototypes
-// <GL/gl.h> declares for the same names. A back end on other GL (OpenGL ES 3 /
+// The pointers are members of one object, glx, so they never clash with the
+// prototypes <GL/gl.h> declares for the same names. A back end on other GL (OpenGL ES 3 /
 // WebGL 2) would sit beside this file with a table of its own.
 // Depends on: platform/platform.h (the lookup).
 #pragma once
@@ -179,15 +179,29 @@ typedef void(APIENTRYP PFNGLVERTEXATTRIB4USPROC)(GLuint index, GLushort x, GLush
     LUMIVARRE_GL_TIMER_QUERIES(X)
 
 // ---------------------------------------------------------------------------
-// >>table: one pointer per name; null until fetched. The table belongs to the
-// GL context the engine made; a new context starts it afresh.
+// >>table: one pointer per name, null until fetched, and where they are
+// fetched from. It belongs to the GL context the engine made: a new context
+// starts the pointers afresh (a test's stand-in driver stays).
 // ---------------------------------------------------------------------------
 
-namespace glx {
-#define LUMIVARRE_GL_DECLARE(type, name) extern type name;
-LUMIVARRE_GL_ALL_FAMILIES(LUMIVARRE_GL_DECLARE)
+// Either member may be null, meaning the real driver (glGetString and
+// platformGetProcAddress). Every fetch and extension test below goes through
+// them. A fake lookup can hand out its own glCheckFramebufferStatusEXT to
+// choose the framebuffer status.
+struct GlDriverHooks {
+    const char* (*extensionString)() = nullptr;
+    void* (*getProcAddress)(const char* name) = nullptr;
+};
+
+struct DesktopGlTable {
+#define LUMIVARRE_GL_DECLARE(type, name) type name = nullptr;
+    LUMIVARRE_GL_ALL_FAMILIES(LUMIVARRE_GL_DECLARE)
 #undef LUMIVARRE_GL_DECLARE
-}  // namespace glx
+    GlDriverHooks driver;
+};
+
+// The program's one table. A call reads glx.glActiveTextureARB(...).
+extern DesktopGlTable glx;
 
 // Every pointer back to null.
 void glxForgetEntryPoints();
@@ -229,13 +243,6 @@ bool glxHasExtensionWord(const char* extensions, const char* name);
 // >>seam: lets a test stand in for the driver
 // ---------------------------------------------------------------------------
 
-// Either member may be null, meaning the real driver (glGetString and
-// platformGetProcAddress). Every fetch and extension test above goes through it. A fake lookup can hand out its own
-// glCheckFramebufferStatusEXT to choose the framebuffer status.
-struct GlDriverHooks {
-    const char* (*extensionString)() = nullptr;
-    void* (*getProcAddress)(const char* name) = nullptr;
-};
 void glxSetDriverHooks(const GlDriverHooks& hooks);
 // The real driver's lookup, for fakes that only replace a few names.
 void* glxDriverGetProcAddress(const char* name);

@@ -134,7 +134,7 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
     const bool brightPass = brightAlpha >= 0;
     if (brightPass) {
         shaders.darken->use();
-        glx::glActiveTextureARB(GL_TEXTURE0_ARB);
+        glx.glActiveTextureARB(GL_TEXTURE0_ARB);
         glBindTexture(GL_TEXTURE_2D, targets.capture1024);
         shaders.darken->setUniform1i("tex", 0);
         shaders.darken->setUniform1f("alpha", brightAlpha);
@@ -158,33 +158,33 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
     glColor4f(1, 1, 1, 1);
     shaders.glowc->use();
     shaders.glowc->setUniform1f("glow_amount", glowAmount);
-    glx::glActiveTextureARB(GL_TEXTURE0_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE0_ARB);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, targets.capture1024);
     shaders.glowc->setUniform1i("texunit0", 0);
-    glx::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE1_ARB);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, targets.work128a);
     shaders.glowc->setUniform1i("texunit1", 1);
 
     glBegin(GL_QUADS);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
     glVertex2i(0, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
     glVertex2i(w, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 1);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
     glVertex2i(w, h);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 1);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
     glVertex2i(0, h);
     glEnd();
 
-    glx::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
-    glx::glActiveTextureARB(GL_TEXTURE0_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE0_ARB);
     shaders.glowc->unuse();
 
     // Blending stays on with (ONE, ONE) for whoever draws next.

@@ -217,10 +217,10 @@ void ShaderProgram::create(const char* programName, const char* fragmentSource,
     name = programName;
     vertexShader = compileShader(GL_VERTEX_SHADER_ARB, vertexSource, name);
     fragmentShader = compileShader(GL_FRAGMENT_SHADER_ARB, fragmentSource, name);
-    program = glx::glCreateProgramObjectARB();
-    glx::glAttachObjectARB(program, vertexShader);
-    glx::glAttachObjectARB(program, fragmentShader);
-    glx::glLinkProgramARB(program);
+    program = glx.glCreateProgramObjectARB();
+    glx.glAttachObjectARB(program, vertexShader);
+    glx.glAttachObjectARB(program, fragmentShader);
+    glx.glLinkProgramARB(program);
     checkShaderLog(program, name);
     uniformSlotCount = 0;
     cacheDeclaredUniforms(vertexSource);
@@ -253,7 +253,7 @@ void ShaderProgram::cacheDeclaredUniforms(const char* source) {
                 bool known = false;
                 for (int i = 0; i < uniformSlotCount; ++i) known = known || std::strcmp(uniformSlots[i].name, slot.name) == 0;
                 if (!known) {
-                    slot.location = glx::glGetUniformLocationARB(program, slot.name);
+                    slot.location = glx.glGetUniformLocationARB(program, slot.name);
                     uniformSlots[uniformSlotCount++] = slot;
                 }
             }
@@ -265,17 +265,17 @@ void ShaderProgram::cacheDeclaredUniforms(const char* source) {
 }
 
 void ShaderProgram::release() {
-    glx::glDeleteShader(vertexShader);
-    glx::glDeleteShader(fragmentShader);
-    glx::glDeleteProgram(program);
+    glx.glDeleteShader(vertexShader);
+    glx.glDeleteShader(fragmentShader);
+    glx.glDeleteProgram(program);
 }
 
-void ShaderProgram::use() { glx::glUseProgramObjectARB(program); }
+void ShaderProgram::use() { glx.glUseProgramObjectARB(program); }
 
-void ShaderProgram::unuse() { glx::glUseProgramObjectARB(0); }
+void ShaderProgram::unuse() { glx.glUseProgramObjectARB(0); }
 
 int ShaderProgram::getUniformLocation(const char* uniform) {
-    const GLint location = glx::glGetUniformLocationARB(program, uniform);
+    const GLint location = glx.glGetUniformLocationARB(program, uniform);
     if (location == -1) orbMsg(render_text::kUniformNotFound, uniform, name);
     return location;
 }
@@ -292,26 +292,26 @@ int ShaderProgram::locationOf(const char* uniform) {
 bool ShaderProgram::setUniform1f(const char* uniform, float value) {
     const int location = locationOf(uniform);
     if (location == -1) return false;
-    glx::glUniform1fARB(location, value);
+    glx.glUniform1fARB(location, value);
     return true;
 }
 
 bool ShaderProgram::setUniform1i(const char* uniform, int value) {
     const int location = locationOf(uniform);
     if (location == -1) return false;
-    glx::glUniform1iARB(location, value);
+    glx.glUniform1iARB(location, value);
     return true;
 }
 
 void checkShaderLog(GLhandleARB handle, const char* caption) {
     char buffer[1024];
     GLsizei length = 0;
-    if (glx::glIsShader(handle)) {
-        glx::glGetShaderInfoLog(handle, sizeof buffer, &length, buffer);
+    if (glx.glIsShader(handle)) {
+        glx.glGetShaderInfoLog(handle, sizeof buffer, &length, buffer);
         if (length > 0) showCompileLog(buffer, caption);
         return;
     }
-    glx::glGetProgramInfoLog(handle, sizeof buffer, &length, buffer);
+    glx.glGetProgramInfoLog(handle, sizeof buffer, &length, buffer);
     if (length > 0) orbMsg(render_text::kLinkLog, caption, buffer);
 }
 
@@ -344,4 +344,4 @@ void ShaderHolder::deinit() {
     orbMsg("%s", render_text::kShadersReleased);
 }
 
-void ShaderHolder::unuse() { glx::glUseProgramObjectARB(0); }
+void ShaderHolder::unuse() { glx.glUseProgramObjectARB(0); }

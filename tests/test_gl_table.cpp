@@ -62,20 +62,20 @@ TEST_F(GlTableTest, ThePictureFetchesThroughTheDriverSeam) {
 TEST_F(GlTableTest, ANewContextStartsTheTableAfresh) {
     rtest::openWindow(64, 48);
     rtest::startChain();
-    ASSERT_NE(glx::glActiveTextureARB, nullptr);
-    ASSERT_NE(glx::glGenBuffersARB, nullptr);
+    ASSERT_NE(glx.glActiveTextureARB, nullptr);
+    ASSERT_NE(glx.glGenBuffersARB, nullptr);
     rtest::closeWindow();
 
     // The engine fetches what its picture needs; the render chain's names wait
     // for the chain's own start-up and its checks.
     rtest::openWindow(64, 48);
-    EXPECT_NE(glx::glBlitFramebufferEXT, nullptr);
-    EXPECT_NE(glx::glBindFramebufferEXT, nullptr);
-    EXPECT_EQ(glx::glActiveTextureARB, nullptr);
-    EXPECT_EQ(glx::glGenBuffersARB, nullptr);
+    EXPECT_NE(glx.glBlitFramebufferEXT, nullptr);
+    EXPECT_NE(glx.glBindFramebufferEXT, nullptr);
+    EXPECT_EQ(glx.glActiveTextureARB, nullptr);
+    EXPECT_EQ(glx.glGenBuffersARB, nullptr);
     rtest::startChain();
-    EXPECT_NE(glx::glActiveTextureARB, nullptr);
-    EXPECT_NE(glx::glGenBuffersARB, nullptr);
+    EXPECT_NE(glx.glActiveTextureARB, nullptr);
+    EXPECT_NE(glx.glGenBuffersARB, nullptr);
 }
 
 std::vector<std::pair<std::string, std::string>> s_logs;  // (name, log)
@@ -109,8 +109,8 @@ TEST_F(GlTableTest, CompileLogsAndFailedShadersGoWhereTheCallerAsked) {
         const GLhandleARB shader = glxCompileShader(GL_FRAGMENT_SHADER_ARB, c.source, how);
         EXPECT_EQ(shader != 0, c.kept);
         if (shader != 0) {
-            EXPECT_TRUE(glx::glIsShader(shader));
-            glx::glDeleteShader(shader);
+            EXPECT_TRUE(glx.glIsShader(shader));
+            glx.glDeleteShader(shader);
         }
         ASSERT_EQ(s_logs.size(), c.logged);
         if (c.logged) {
