@@ -4,8 +4,8 @@
 // by family through the platform's GL lookup. Callers fetch the families they
 // need, in the order their start-up checks run, and test the names they call.
 // The pointers are members of one object, glx, so they never clash with the
-// prototypes <GL/gl.h> declares for the same names. A back end on other GL (OpenGL ES 3 /
-// WebGL 2) would sit beside this file with a table of its own.
+// prototypes <GL/gl.h> declares for the same names. A back end on other GL
+// (OpenGL ES 3 / WebGL 2) would sit beside this file with a table of its own.
 // Depends on: platform/platform.h (the lookup).
 #pragma once
 
@@ -165,17 +165,17 @@ typedef void(APIENTRYP PFNGLVERTEXATTRIB4USPROC)(GLuint index, GLushort x, GLush
     X(PFNGLGETQUERYOBJECTUI64VPROC, glGetQueryObjectui64v)      \
     X(PFNGLGETQUERYIVPROC, glGetQueryiv)
 
-#define LUMIVARRE_GL_ALL_FAMILIES(X)      \
-    LUMIVARRE_GL_MULTITEXTURE(X)          \
-    LUMIVARRE_GL_BUFFER_OBJECTS(X)        \
-    LUMIVARRE_GL_FRAMEBUFFER_OBJECTS(X)   \
-    LUMIVARRE_GL_SHADER_OBJECTS_ARB(X)    \
-    LUMIVARRE_GL_SHADER_OBJECTS_20(X)     \
-    LUMIVARRE_GL_UNIFORMS_20(X)           \
-    LUMIVARRE_GL_VERTEX_ATTRIBS_20(X)     \
-    LUMIVARRE_GL_FRAMEBUFFER_BLIT(X)      \
+#define LUMIVARRE_GL_ALL_FAMILIES(X)        \
+    LUMIVARRE_GL_MULTITEXTURE(X)            \
+    LUMIVARRE_GL_BUFFER_OBJECTS(X)          \
+    LUMIVARRE_GL_FRAMEBUFFER_OBJECTS(X)     \
+    LUMIVARRE_GL_SHADER_OBJECTS_ARB(X)      \
+    LUMIVARRE_GL_SHADER_OBJECTS_20(X)       \
+    LUMIVARRE_GL_UNIFORMS_20(X)             \
+    LUMIVARRE_GL_VERTEX_ATTRIBS_20(X)       \
+    LUMIVARRE_GL_FRAMEBUFFER_BLIT(X)        \
     LUMIVARRE_GL_FRAMEBUFFER_MULTISAMPLE(X) \
-    LUMIVARRE_GL_FIRST_SAMPLE_READOUT(X)  \
+    LUMIVARRE_GL_FIRST_SAMPLE_READOUT(X)    \
     LUMIVARRE_GL_TIMER_QUERIES(X)
 
 // ---------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "engine/orbisane.h"
-#include "platform/platform.h"
 #include "gl/desktop_gl.h"
+#include "platform/platform.h"
 #include "render/render_messages.h"
 
 RenderTargets g_renderTargets;

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "engine/orbisane.h"
-#include "platform/platform.h"
 #include "gl/desktop_gl.h"
 #include "gl/desktop_shader.h"
+#include "platform/platform.h"
 #include "render/render_messages.h"
 
 ShaderHolder g_shaderHolder;
