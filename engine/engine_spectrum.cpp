@@ -56,13 +56,13 @@ void SpectrumTransform::destroy() {
 
 void spectrumInit() {
     EngineState& e = engine();
-    if (!e.spectrum512.plan) e.spectrum512.create(1024);
-    if (!e.spectrum1024.plan) e.spectrum1024.create(2048);
+    if (!e.spectrum.bands512.plan) e.spectrum.bands512.create(1024);
+    if (!e.spectrum.bands1024.plan) e.spectrum.bands1024.create(2048);
 }
 
 void spectrumRelease() {
-    engine().spectrum512.destroy();
-    engine().spectrum1024.destroy();
+    engine().spectrum.bands512.destroy();
+    engine().spectrum.bands1024.destroy();
 }
 
 }  // namespace orbisane_detail
@@ -73,7 +73,7 @@ void orbGetSpectrum(float* buffer, int count) {
     if (!buffer) throwText("orbGetSpectrum: no buffer given");
     if (count != 512 && count != 1024) throwText("orbGetSpectrum: %d bands asked; 512 or 1024 are offered", count);
     EngineState& e = engine();
-    SpectrumTransform& t = count == 512 ? e.spectrum512 : e.spectrum1024;
+    SpectrumTransform& t = count == 512 ? e.spectrum.bands512 : e.spectrum.bands1024;
     if (!t.plan || !e.spectrumSong) {
         for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
         return;

@@ -202,8 +202,10 @@ struct EngineState {
     OrbAudioFault simulatedFault = OrbAudioFault::None;  // tests
     PlaybackState playback;
 
-    // >>spectrum
-    SpectrumTransform spectrum512, spectrum1024;
+    // >>spectrum: one transform for each band count offered
+    struct Spectrum {
+        SpectrumTransform bands512, bands1024;
+    } spectrum;
 };
 
 EngineState& engine();
