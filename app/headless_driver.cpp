@@ -174,7 +174,7 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
         bool ok = opened;
         ProgressBar bar(piece.count, showBar);
         int64_t written = 0;
-        // Reading back, flipping, compressing and piping run on the writer's
+        // Reading back, compressing and piping run on the writer's
         // threads while this one draws the next frames.
         std::unique_ptr<FrameWriter> writer;
         if (opened) writer = std::make_unique<FrameWriter>(*sink, static_cast<size_t>(show.width()) * show.height() * 4);
