@@ -11,7 +11,7 @@
 #include "app/show_main.h"
 #include "engine/orbisane.h"
 #include "platform/platform.h"
-#include "toolkit/beat_clock.h"
+#include "toolkit/show_state.h"
 
 namespace {
 
@@ -223,5 +223,5 @@ TEST(ShowStart, DeclinedShowRunsOnlyTheShutDownAndReturnsZero) {
     LaunchOptions options;
     EXPECT_EQ(runShow(options, LUMIVARRE_TEST_DATA), 0);
     EXPECT_EQ(orbGetEffectCount(), 0);
-    EXPECT_EQ(g_sharedBeatClock.get(), nullptr);
+    EXPECT_FALSE(showIsRunning());
 }
