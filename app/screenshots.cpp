@@ -2,6 +2,7 @@
 // show advanced along the frame grid, drawn only where a picture is wanted.
 #include "app/screenshots.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,15 @@ void printError(const std::string& message) { std::fprintf(stderr, "lumivarre: %
 bool continuesTheGrid(const FramePlan& plan) {
     return plan.rate.frameOffsetMs(plan.warmupFrames) == plan.fromMs &&
            static_cast<float>(plan.deltaOf(0)) == static_cast<float>(plan.rate.frameTime(1));
+}
+
+// Between passes: glibc keeps what the last show freed for itself, so the next
+// show would grow the process on top of it; handed back, a list of passes
+// takes about what one pass takes.
+void handBackFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 // Screenshots draw almost nothing but warm-up, whose pixels are discarded.
@@ -115,6 +125,7 @@ int runScreenshot(const LaunchOptions& options, const std::string& archive) {
     int exitCode = 0;
     size_t written = 0;
     for (const std::vector<int>& pass : passes) {
+        if (written > 0) handBackFreedMemory();
         std::vector<std::string> paths;
         for (int ms : pass) paths.push_back(several ? momentFileName(options.outputPath, ms) : options.outputPath);
         exitCode = drawPass(options, archive, pass, paths, written, moments.size());
