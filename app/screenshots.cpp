@@ -2,18 +2,13 @@
 // show advanced along the frame grid, drawn only where a picture is wanted.
 #include "app/screenshots.h"
 
-#include <signal.h>
-#include <sys/wait.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <thread>
 
 #include "app/contact_sheet.h"
 #include "app/frame_plan.h"
@@ -35,15 +30,26 @@ bool continuesTheGrid(const FramePlan& plan) {
            static_cast<float>(plan.deltaOf(0)) == static_cast<float>(plan.rate.frameTime(1));
 }
 
+// Between passes: glibc keeps what the last show freed for itself, so the next
+// show would grow the process on top of it; handed back, a list of passes
+// takes about what one pass takes.
+void handBackFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
 // Screenshots draw almost nothing but warm-up, whose pixels are discarded.
 // llvmpipe's rasteriser threads only add hand-offs there, and they do not
 // change a pixel of the frames drawn, so render on this thread (unless the
 // user chose otherwise).
 void renderOnThisThread() { ::setenv("LP_NUM_THREADS", "0", 0); }
 
-// One pass: start-up, then each moment's warm-up from where the last moment
-// left the grid, its frame drawn and written. `before` pictures of `total`
-// were written by earlier passes. Returns the exit code.
+// One pass: a show of its own from start-up to shut-down, so that it starts
+// from the state a show nobody has run yet starts from (ShowState and the
+// engine's start), then each moment's warm-up from where the last moment left
+// the grid, its frame drawn and written. `before` pictures of `total` were
+// written by earlier passes. Returns the exit code.
 int drawPass(const LaunchOptions& options, const std::string& archive, const std::vector<int>& moments,
              const std::vector<std::string>& paths, size_t before, size_t total) {
     size_t written = before;
@@ -84,40 +90,6 @@ int drawPass(const LaunchOptions& options, const std::string& archive, const std
     return exitCode;
 }
 
-// A pass in a child process, so that it starts from a show nobody has run
-// yet; the engine has not started in this process, so the fork copies no GL
-// context and no thread. Returns the child's exit code.
-int drawPassInChild(const LaunchOptions& options, const std::string& archive, const std::vector<int>& moments,
-                    const std::vector<std::string>& paths, size_t before, size_t total) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        printError(std::string("cannot start a process for the next moments: ") + std::strerror(errno));
-        return 1;
-    }
-    if (pid == 0) {
-        const int code = drawPass(options, archive, moments, paths, before, total);
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    // Ctrl-C reaches the child with us; a SIGTERM sent to this process alone
-    // is passed on, so the child stops as cleanly as a single pass would.
-    int status = 0;
-    bool passedOn = false;
-    while (true) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) return 1;
-        if (platformInterrupted() && !passedOn) {
-            ::kill(pid, SIGTERM);
-            passedOn = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM) ? kExitInterrupted : 1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,14 +122,13 @@ int runScreenshot(const LaunchOptions& options, const std::string& archive) {
         return 1;
     }
     const std::vector<std::vector<int>> passes = screenshotPasses(options.fps, moments);
-    if (passes.size() > 1) platformInstallSignalHandlers();
     int exitCode = 0;
     size_t written = 0;
     for (const std::vector<int>& pass : passes) {
+        if (written > 0) handBackFreedMemory();
         std::vector<std::string> paths;
         for (int ms : pass) paths.push_back(several ? momentFileName(options.outputPath, ms) : options.outputPath);
-        exitCode = passes.size() == 1 ? drawPass(options, archive, pass, paths, written, moments.size())
-                                      : drawPassInChild(options, archive, pass, paths, written, moments.size());
+        exitCode = drawPass(options, archive, pass, paths, written, moments.size());
         if (exitCode != 0) break;
         written += pass.size();
     }

@@ -12,7 +12,7 @@
 // long as the frame drawn for one is the grid frame a later moment's warm-up
 // would run anyway (on the grid, with the grid's frame time). A moment between
 // grid frames changes what comes after, so it ends its pass and the next pass
-// starts afresh. Moments ascending.
+// starts afresh: a new show in this process. Moments ascending.
 std::vector<std::vector<int>> screenshotPasses(const FrameRate& rate, const std::vector<int>& moments);
 
 // The file of one moment among several: <folder>/008000.png.

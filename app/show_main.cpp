@@ -15,9 +15,9 @@
 #include "app/timeline.h"
 #include "app/video_writer.h"
 #include "engine/orbisane.h"
-#include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
 #include "toolkit/opening_volume.h"
+#include "toolkit/show_state.h"
 
 #include "render/render_targets.h"
 #include "render/shader_holder.h"
@@ -29,6 +29,9 @@ namespace {
 // Given to glClearColor every frame and the colour of the fade quad; set once
 // when the process entry starts and never written again, so both are black.
 Vector g_clearColour;
+
+// The running show's own state, from startShow to shutDownShow.
+std::unique_ptr<ShowState> g_show;
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -199,8 +202,11 @@ void startShow(const char* archive, StartupTimings* timings) {
     t.shaders = secondsSince(t0);
 
     t0 = std::chrono::steady_clock::now();
+    // Made before the scenes, whose constructors draw from its generator: a
+    // show started again in this process starts as the first one did.
+    g_show.reset();
+    g_show = std::make_unique<ShowState>();
     registerTimeline();
-    g_sharedBeatClock = std::make_unique<BeatClock>(125.0f, 0);
     orbInitEffects();
     // The scenes have picked their colours from the pictures; only the GL
     // textures are drawn from now on.
@@ -237,7 +243,7 @@ void logShowFailure() {
 void shutDownShow() {
     g_renderTargets.release();
     g_shaderHolder.deinit();
-    g_sharedBeatClock.reset();
+    g_show.reset();
     orbSetGamma(0);
     orbShutDown();
 }

@@ -2,7 +2,6 @@
 #include "scenes/curve_tubes_effect.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
@@ -10,9 +9,10 @@
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
-#include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
 #include "toolkit/sampled_colour.h"
+#include "toolkit/show_state.h"
+#include "toolkit/tube_paths.h"
 #include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Texture;
@@ -20,36 +20,27 @@ using VELMORA_ORBISANE::Vector;
 
 namespace {
 
-float cube(float x) { return x * x * x; }
-
 // The four tube paths; t runs from 0 to a little past 1, s = 3.75 t.
-Vector tubePath0(float t) {
-    const float s = 3.75f * t;
-    const float a = 3.0f * cube(std::cos(6.0f * s));
-    const float rho = 2.5f * cube(std::sin(7.0f * s));
-    return Vector(rho * std::sin(a), rho * std::cos(a), 10.0f * s + 1.0f - 15.0f);
-}
-Vector tubePath1(float t) {
-    const float s = 3.75f * t;
-    return Vector(0.5f * std::sin(5.0f * s * s) + std::cos(2.0f * s),
-                  0.5f * std::cos(5.0f * s * s) + std::sin(2.0f * s), 11.0f * s + 1.5f - 15.0f);
-}
-Vector tubePath2(float t) {
-    const float s = 3.75f * t;
-    return Vector(0.5f * std::cos(8.0f * s * s) + std::sin(5.0f * s),
-                  0.5f * std::sin(5.0f * s * s) + std::cos(8.0f * s), 11.0f * s + 1.5f - 15.0f);
-}
-Vector tubePath3(float t) {
-    const float s = 3.75f * t;
-    const float cs = cube(std::cos(7.0f * s) * std::sin(6.0f * s));
-    const float a = 2.0f * (cs * cs);
-    const float rho = cube(std::sin(9.0f * s));
-    return Vector(rho * std::sin(a), rho * std::cos(a), 10.0f * s - 15.0f);
-}
-
-const PathFunction kTubePaths[4] = {tubePath0, tubePath1, tubePath2, tubePath3};
-
-const char* const kErrNoBeatClock = "curve tubes: the shared beat clock does not exist";
+const PathFunction kTubePaths[4] = {
+    [](float t) {
+        const float s = 3.75f * t;
+        return polarPoint(2.5f * cube(std::sin(7.0f * s)), 3.0f * cube(std::cos(6.0f * s)), 10.0f * s + 1.0f - 15.0f);
+    },
+    [](float t) {
+        const float s = 3.75f * t;
+        return Vector(0.5f * std::sin(5.0f * s * s) + std::cos(2.0f * s),
+                      0.5f * std::cos(5.0f * s * s) + std::sin(2.0f * s), 11.0f * s + 1.5f - 15.0f);
+    },
+    [](float t) {
+        const float s = 3.75f * t;
+        return knotWave(s, 1.0f, 11.0f * s + 1.5f - 15.0f);
+    },
+    [](float t) {
+        const float s = 3.75f * t;
+        const float cs = cube(std::cos(7.0f * s) * std::sin(6.0f * s));
+        return polarPoint(cube(std::sin(9.0f * s)), 2.0f * (cs * cs), 10.0f * s - 15.0f);
+    },
+};
 
 }  // namespace
 
@@ -69,18 +60,11 @@ CurveTubesEffect::CurveTubesEffect(const Texture& photo) : tubes(4) {
         randomVector();
         sweepCurve(tubes[i], 8, 750, 0.05f, kTubePaths[i]);
         tubes[i].colour = sampledColour(photo);  // a pure black pixel gives unit grey
-        tubeCorners.push_back(sweepCornerIndices(tubes[i]));
-        const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
-        std::vector<float> facing(tubes[i].normals.size());
-        for (size_t v = 0; v < facing.size(); ++v) facing[v] = tubes[i].normals[v].dotProduct(light);
-        tubeFacing.push_back(std::move(facing));
+        std::vector<uint32_t> corners = sweepCornerIndices(tubes[i]);
+        std::vector<float> facing = sweepFacing(tubes[i]);
         sweepDropFaces(tubes[i]);
+        meshes.add(tubes[i].positions, std::move(facing), std::move(corners));
     }
-    for (int i = 0; i < tubeCount; ++i) {
-        tubePositionArrays.emplace_back(tubes[i].positions.data(), tubes[i].positions.size() * sizeof(Vector));
-        tubeCornerArrays.emplace_back(tubeCorners[i].data(), tubeCorners[i].size() * sizeof(uint32_t));
-    }
-    vertexColours.resize(tubes[0].positions.size() * 4);
     for (int j = 0; j < 64; ++j) {
         const float a = static_cast<float>(j) * 0.015873017f * 6.283184f;
         ringX[j] = 15.0f * std::cos(a);
@@ -118,12 +102,7 @@ bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
         helixStrip[2 * i + 1] = helixPoints[i] + width;
     }
     randomSeed(1321);
-    for (int i = 0; i < tubeCount; ++i) {
-        tubePositionArrays[i].upload(GL_ARRAY_BUFFER_ARB);
-        tubeCornerArrays[i].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
-        releaseUploaded(tubePositionArrays[i], tubes[i].positions);
-        releaseUploaded(tubeCornerArrays[i], tubeCorners[i]);
-    }
+    meshes.upload();
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;
@@ -133,10 +112,7 @@ bool CurveTubesEffect::init(unsigned long s, unsigned long e) {
 // >>advance
 // ---------------------------------------------------------------------------
 
-void CurveTubesEffect::advance() {
-    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
-    beat = g_sharedBeatClock->tick();
-}
+void CurveTubesEffect::advance() { beat = currentShow().sharedBeatClock.tick(); }
 
 // ---------------------------------------------------------------------------
 // >>draw
@@ -215,28 +191,27 @@ void CurveTubesEffect::drawRings(float p, float fade) {
 }
 
 void CurveTubesEffect::drawTubes(float p, float fade, float beat) {
-    const SweepArrays arrays;
-    for (int k = 0; k < tubeCount; ++k) {
-        const SweepMesh& tube = tubes[k];
-        const int segments = visibleSegments(p, beat, tube.ringCount);
-        if (segments == 0) continue;
-        const int rings = segments < tube.ringCount ? segments + 1 : tube.ringCount;
-        const int vertices = rings * tube.ringSize;
-        const float* facing = tubeFacing[k].data();
-        float* rgba = vertexColours.data();
-        for (int v = 0; v < vertices; ++v, rgba += 4) {
-            float d = facing[v] + 0.25f * beat;
-            if (d < 0.05f) d = 0.05f;
-            const Vector c = tube.colour * d * fade;
-            rgba[0] = c.x;
-            rgba[1] = c.y;
-            rgba[2] = c.z;
-            rgba[3] = 0.9f;
-        }
-        arrays.draw(tubePositionArrays[k], vertexColours.data(), vertices, tubeCornerArrays[k],
-                    segments * 2 * tube.ringSize);
-        flushEvery(k + 1, 1);  // a grown tube is some 12k triangles
-    }
+    // Each tube goes to the driver once drawn: a grown one is some 12k triangles.
+    meshes.draw(
+        [&](int k, float* rgba) {
+            const SweepMesh& tube = tubes[k];
+            const int segments = visibleSegments(p, beat, tube.ringCount);
+            if (segments == 0) return MeshShown{};
+            const int rings = segments < tube.ringCount ? segments + 1 : tube.ringCount;
+            const int vertices = rings * tube.ringSize;
+            const float* facing = meshes.facing(k);
+            for (int v = 0; v < vertices; ++v, rgba += 4) {
+                float d = facing[v] + 0.25f * beat;
+                if (d < 0.05f) d = 0.05f;
+                const Vector c = tube.colour * d * fade;
+                rgba[0] = c.x;
+                rgba[1] = c.y;
+                rgba[2] = c.z;
+                rgba[3] = 0.9f;
+            }
+            return MeshShown{vertices, segments * 2 * tube.ringSize};
+        },
+        true);
 }
 
 // ---------------------------------------------------------------------------

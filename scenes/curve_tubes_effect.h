@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/orbisane_classes.h"
-#include "toolkit/sweep_arrays.h"
+#include "toolkit/lit_meshes.h"
 #include "toolkit/sweep_mesh.h"
 
 class CurveTubesEffect : public VELMORA_ORBISANE::Base {
@@ -38,15 +38,9 @@ private:
     void drawRings(float p, float fade);
     void drawTubes(float p, float fade, float beat);
 
-    // Tubes go to GL as vertex arrays: each vertex's colour depends only on its
-    // normal, so it is worked out once per vertex instead of once per corner.
-    std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
-    std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
-    // The light is fixed to the geometry: each vertex's normal . light is too.
-    std::vector<std::vector<float>> tubeFacing;  // per tube and vertex
-    // The positions and corners never change: GL keeps them from init on,
-    // and the client copies are freed then.
-    std::vector<StaticArray> tubePositionArrays, tubeCornerArrays;  // per tube
+    // The tubes for GL: each vertex's colour depends only on its normal, so it
+    // is worked out once per vertex instead of once per corner.
+    LitMeshes meshes;
 
     // Ring outline (15 cos a, 15 sin a) for the 64 steps a = j/63 of a turn,
     // worked out once: it never changes.

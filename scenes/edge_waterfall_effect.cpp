@@ -9,11 +9,11 @@
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
 #include "toolkit/easing.h"
+#include "toolkit/picture_overlay.h"
+#include "toolkit/show_state.h"
 
 using VELMORA_ORBISANE::Matrix;
 using VELMORA_ORBISANE::Vector;
-
-FixedSteps g_edgeWaterfallSteps;
 
 // ---------------------------------------------------------------------------
 // >>construction
@@ -34,7 +34,7 @@ WaterfallShape EdgeWaterfallEffect::fieldShape() {
 void EdgeWaterfallEffect::advance() {
     const float p = sceneProgress(time, start, end);
     beat = beatClock->tick();
-    waterfall.advance(g_edgeWaterfallSteps, p, orbGetSpectrum);
+    waterfall.advance(currentShow().edgeWaterfallSteps, p, orbGetSpectrum);
 }
 
 // ---------------------------------------------------------------------------
@@ -50,13 +50,7 @@ void EdgeWaterfallEffect::draw() {
     g_postProcessor.edgeComposite(1, 0.002f, 0.002f, edgeBlurAlpha(v));
     g_postProcessor.glowComposite(6, 0.007f, 0.007f, glowBlurAlpha(v), -1.0f, 1.0f);
 
-    glEnable(GL_TEXTURE_2D);
-    const float alpha = pictureAlpha(p);
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
-    glEnable(GL_BLEND);  // already on after the glow pass
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, orbGetTexture("name.png")->getID());
-    drawPicture(alpha, 1.02f);
+    drawPictureOverlay("name.png", pictureAlpha(p), 1.02f);
 }
 
 void EdgeWaterfallEffect::drawField(float p, float strength) {
@@ -95,17 +89,3 @@ void EdgeWaterfallEffect::drawField(float p, float strength) {
 // ---------------------------------------------------------------------------
 
 float EdgeWaterfallEffect::pictureAlpha(float p) { return sinePulse(p, 0.25f, 0.53f, 2.0f); }
-
-// A picture at alpha 0 blends to exactly what lies beneath it, so its
-// full-window quad is skipped (a full-window blend is a real cost on a
-// software rasteriser); the state is left as the quad leaves it.
-void EdgeWaterfallEffect::drawPicture(float alpha, float edge) {
-    if (alpha > 0.0f) {
-        drawScreenQuadScaled(true, true, edge);
-        return;
-    }
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    orbPerspective3D();
-    glLoadIdentity();
-}

@@ -27,14 +27,9 @@ public:
     static float glowBlurAlpha(float v) { return 0.69f + 0.02f * v; }
 
 private:
-    static void drawPicture(float alpha, float edge);
-
     int rowCount;
     int columnCount;
     WaterfallField waterfall;
     std::unique_ptr<BeatClock> beatClock;  // created last
     float beat = 0.0f;  // this frame's beat phase (1 at a beat), from advance()
 };
-
-// This scene's own progress accumulators, separate from the opening scene's.
-extern FixedSteps g_edgeWaterfallSteps;

@@ -13,12 +13,11 @@
 #include "render/post_processor.h"
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
+#include "toolkit/show_state.h"
 #include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::CubicBezierCurve;
 using VELMORA_ORBISANE::Vector;
-
-RibbonCurtainState g_ribbonCurtainState;
 
 namespace {
 constexpr int kDrawnLevels = 20;  // five of the 25 slots are fed but never shown
@@ -131,7 +130,7 @@ void RibbonCurtainEffect::drawColumns() {
 }
 
 void RibbonCurtainEffect::drawRibbons(float p, float a) {
-    const float ph = g_ribbonCurtainState.phase;
+    const float ph = currentShow().ribbonCurtain.phase;
 
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 1.7f * std::cos(15.0f * p) - 8.0f, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
@@ -196,7 +195,7 @@ void RibbonCurtainEffect::feedHits(int position, float a) {
 }
 
 void RibbonCurtainEffect::advancePhase(float p, float s) {
-    RibbonCurtainState& st = g_ribbonCurtainState;
+    RibbonCurtainState& st = currentShow().ribbonCurtain;
     const float rise = std::sin(linearRamp(p, 0.0f, 0.1f) * 1.570796f);
     const float k = rise * rise;
     // Fixed steps of a thousandth of the scene: at least 0.0003 each, more

@@ -8,17 +8,8 @@
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/envelope.h"
-#include "toolkit/fixed_steps.h"
 
 class SpectrumHistory;
-
-// The curtain's running values. They belong to the process rather than to the
-// scene object: 0 at process start and never reset.
-struct RibbonCurtainState {
-    FixedSteps steps;    // progress seen and not yet turned into phase steps
-    float phase = 0.0f;  // sway phase
-};
-extern RibbonCurtainState g_ribbonCurtainState;
 
 class RibbonCurtainEffect : public VELMORA_ORBISANE::Base {
 public:
@@ -42,7 +33,8 @@ public:
     // the column level under the cursor; a new hit moves the cursor on.
     void feedHits(int position, float strength);
     // Turns progress p into phase steps of a thousandth of the scene at the
-    // music's loudness s, the music's influence eased in by p.
+    // music's loudness s, the music's influence eased in by p. The sway is
+    // the show's (ShowState::ribbonCurtain), not this object's.
     static void advancePhase(float p, float s);
 
     int cursor() const { return cursorIndex; }

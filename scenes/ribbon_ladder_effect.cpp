@@ -13,12 +13,11 @@
 #include "render/post_processor.h"
 #include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
+#include "toolkit/show_state.h"
 #include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::CubicBezierCurve;
 using VELMORA_ORBISANE::Vector;
-
-RibbonLadderState g_ribbonLadderState;
 
 namespace {
 constexpr int kRings = 30;
@@ -58,7 +57,7 @@ void RibbonLadderEffect::advance() {
     level = loudness->sample();
     advancePhase(0.5f * p, level);
     beat = beatClock->tick();
-    if (beatClock->isNewBeat()) g_ribbonLadderState.beatCount += 1;
+    if (beatClock->isNewBeat()) currentShow().ribbonLadder.beatCount += 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +121,7 @@ void RibbonLadderEffect::drawRings(float p, float e, float amount) {
 }
 
 void RibbonLadderEffect::drawLadder(float t, float e) {
-    const RibbonLadderState& s = g_ribbonLadderState;
+    const RibbonLadderState& s = currentShow().ribbonLadder;
     const float v = beat;
 
     // The exit swing only begins at t = 0.496, so inside this scene's window
@@ -236,7 +235,7 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
 float RibbonLadderEffect::envelope(float p) { return fadeInOut(p, 0.1f, 0.99f, 1.0f); }
 
 void RibbonLadderEffect::advancePhase(float t, float level) {
-    RibbonLadderState& s = g_ribbonLadderState;
+    RibbonLadderState& s = currentShow().ribbonLadder;
     const float rise = std::sin(linearRamp(t, 0.0f, 0.011f) * 1.570796f);
     const float a0 = rise * rise;
     // One step stands for 0.0005 of t (16 ms of music), whatever the frame rate.

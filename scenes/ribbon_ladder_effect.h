@@ -7,20 +7,9 @@
 #include <memory>
 
 #include "engine/orbisane_classes.h"
-#include "toolkit/fixed_steps.h"
 
 class BeatClock;
 class SpectrumHistory;
-
-// The front layer's running values. They belong to the process rather than to
-// the scene object: 0 at process start and never reset, so they carry on
-// wherever the last frame left them.
-struct RibbonLadderState {
-    FixedSteps steps;    // front-layer time seen and not yet turned into phase steps
-    float phase = 0.0f;  // loudness-driven swirl phase
-    int beatCount = 0;   // beats seen by the scene's own clock
-};
-extern RibbonLadderState g_ribbonLadderState;
 
 class RibbonLadderEffect : public VELMORA_ORBISANE::Base {
 public:
@@ -36,7 +25,9 @@ public:
     // out over the last hundredth.
     static float envelope(float p);
     // Turns front-layer time t (0..0.5) into fixed phase steps of 0.0005 of t,
-    // each as large as the loudness level makes it.
+    // each as large as the loudness level makes it. The swirl and its beat
+    // count are the show's (ShowState::ribbonLadder), not this object's: they
+    // carry on from wherever the show's last frame left them.
     static void advancePhase(float t, float level);
 
 private:

@@ -7,10 +7,10 @@
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
 #include "toolkit/easing.h"
+#include "toolkit/picture_overlay.h"
+#include "toolkit/show_state.h"
 
 using VELMORA_ORBISANE::Vector;
-
-FixedSteps g_spectrumWaterfallSteps;
 
 // ---------------------------------------------------------------------------
 // >>construction
@@ -30,7 +30,7 @@ WaterfallShape SpectrumWaterfallEffect::fieldShape() {
 
 void SpectrumWaterfallEffect::advance() {
     const float p = sceneProgress(time, start, end);
-    waterfall.advance(g_spectrumWaterfallSteps, p, orbGetSpectrum);
+    waterfall.advance(currentShow().spectrumWaterfallSteps, p, orbGetSpectrum);
 }
 
 // ---------------------------------------------------------------------------
@@ -46,13 +46,7 @@ void SpectrumWaterfallEffect::draw() {
     drawField(p, fade);
     g_postProcessor.glowComposite(6, 0.007f, 0.007f, 0.91f, -1.0f, 1.0f);
 
-    glEnable(GL_TEXTURE_2D);
-    const float alpha = pictureAlpha(p);
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, orbGetTexture("zarnequist.png")->getID());
-    drawPicture(alpha, 1.05f);
+    drawPictureOverlay("zarnequist.png", pictureAlpha(p), 1.05f);
 }
 
 void SpectrumWaterfallEffect::drawField(float p, float fade) {
@@ -82,17 +76,3 @@ void SpectrumWaterfallEffect::drawField(float p, float fade) {
 // ---------------------------------------------------------------------------
 
 float SpectrumWaterfallEffect::pictureAlpha(float p) { return sinePulse(p, 0.76f, 1.0f, 2.0f); }
-
-// A picture at alpha 0 blends to exactly what lies beneath it, so its
-// full-window quad is skipped (a full-window blend is a real cost on a
-// software rasteriser); the state is left as the quad leaves it.
-void SpectrumWaterfallEffect::drawPicture(float alpha, float edge) {
-    if (alpha > 0.0f) {
-        drawScreenQuadScaled(true, true, edge);
-        return;
-    }
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    orbPerspective3D();
-    glLoadIdentity();
-}

@@ -22,13 +22,7 @@ public:
     static float pictureAlpha(float p);
 
 private:
-    static void drawPicture(float alpha, float edge);
-
     int rowCount;
     int columnCount;
     WaterfallField waterfall;
 };
-
-// The progress this scene has seen and not yet turned into history steps;
-// process-wide, so it outlives any one frame (and is never reset).
-extern FixedSteps g_spectrumWaterfallSteps;

@@ -2,7 +2,6 @@
 #include "scenes/tube_bundle_effect.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <cmath>
@@ -11,9 +10,10 @@
 #include "assets/music/accent_times.h"
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
-#include "toolkit/beat_clock.h"
 #include "toolkit/easing.h"
 #include "toolkit/sampled_colour.h"
+#include "toolkit/show_state.h"
+#include "toolkit/tube_paths.h"
 #include "toolkit/sweep_arrays.h"
 
 using VELMORA_ORBISANE::Texture;
@@ -21,16 +21,11 @@ using VELMORA_ORBISANE::Vector;
 
 namespace {
 
-float cube(float x) { return x * x * x; }
-
 // The eight tube paths; t runs from 0 to a little past 1, a = 5.1575 t.
-// The polar ones place the point at (m sin ang, m cos ang, z).
-Vector polar(float m, float ang, float z) { return Vector(m * std::sin(ang), m * std::cos(ang), z); }
-
 Vector tubePath0(float t) {
     const float a = 5.1575f * t;
     const float ang = cube(std::cos(6.0f * a)) + 1.45f * std::sin(56.0f * t);
-    return polar(1.5f * cube(std::sin(7.0f * a)), ang, 11.0f * a + 1.0f - 15.05f);
+    return polarPoint(1.5f * cube(std::sin(7.0f * a)), ang, 11.0f * a + 1.0f - 15.05f);
 }
 Vector tubePath1(float t) {
     const float a = 5.1575f * t;
@@ -38,16 +33,15 @@ Vector tubePath1(float t) {
 }
 Vector tubePath2(float t) {
     const float a = 5.1575f * t;
-    return Vector(0.5f * std::cos(8.0f * a * a) + std::sin(5.0f * a),
-                  0.5f * std::sin(5.0f * a * a) + 1.4f * std::cos(8.0f * a), 10.7f * a + 1.125f - 14.5f);
+    return knotWave(a, 1.4f, 10.7f * a + 1.125f - 14.5f);
 }
 Vector tubePath3(float t) {
     const float a = 5.1575f * t;
-    return polar(-cube(std::sin(4.0f * a)), 2.0f * std::cos(2.0f * a) * std::sin(6.0f * a), 10.0f * a - 14.75f);
+    return polarPoint(-cube(std::sin(4.0f * a)), 2.0f * std::cos(2.0f * a) * std::sin(6.0f * a), 10.0f * a - 14.75f);
 }
 Vector tubePath4(float t) {
     const float a = 5.1575f * t;
-    return polar(2.5f * cube(std::sin(7.0f * a)), 3.0f * cube(std::cos(6.0f * a)), 10.3f * a + 1.0f - 14.68f);
+    return polarPoint(2.5f * cube(std::sin(7.0f * a)), 3.0f * cube(std::cos(6.0f * a)), 10.3f * a + 1.0f - 14.68f);
 }
 Vector tubePath5(float t) {
     const float a = 5.1575f * t;
@@ -55,13 +49,12 @@ Vector tubePath5(float t) {
 }
 Vector tubePath6(float t) {
     const float a = 5.1575f * t;
-    return Vector(0.5f * std::cos(8.0f * a * a) + std::sin(5.0f * a),
-                  0.5f * std::sin(5.0f * a * a) + std::cos(8.0f * a), 11.0f * a + 1.125f - 15.07f);
+    return knotWave(a, 1.0f, 11.0f * a + 1.125f - 15.07f);
 }
 Vector tubePath7(float t) {
     const float a = 5.1575f * t;
-    return polar(-1.9f * cube(std::sin(9.0f * a)), 2.0f * std::cos(2.0f * a) * std::sin(6.0f * a),
-                 10.0f * a + 1.0f - 15.05f);
+    return polarPoint(-1.9f * cube(std::sin(9.0f * a)), 2.0f * std::cos(2.0f * a) * std::sin(6.0f * a),
+                      10.0f * a + 1.0f - 15.05f);
 }
 
 struct TubeShape {
@@ -80,8 +73,6 @@ constexpr auto& kAccents = accent_times::kTubeBundle;
 
 constexpr int kBands = 7;  // z from 0 to 13 in steps of 2, each 1 deep
 
-const char* const kErrNoBeatClock = "tube bundle: the shared beat clock does not exist";
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -99,21 +90,12 @@ TubeBundleEffect::TubeBundleEffect(const Texture& photo) : tubes(8) {
         for (int k = 0; k < 10; ++k) randomInt();
         sweepCurve(tube, 6, kTubes[i].ringCount, kTubes[i].radius, kTubes[i].path);
         tube.colour = sampledColour(photo);  // no further scaling; a pure black pixel gives unit grey
-        tubeCorners.push_back(sweepCornerIndices(tube));
-        // The light is fixed to the geometry, so each vertex's lit share is too.
-        const Vector light(1.0f, 0.0f, 1.0f);  // not normalised: faces turned to it reach 1.41
-        std::vector<float> facing(tube.normals.size());
-        for (size_t k = 0; k < facing.size(); ++k) {
-            const float d = tube.normals[k].dotProduct(light);
-            facing[k] = d > 0.25f ? d : 0.25f;
-        }
-        tubeFacing.push_back(std::move(facing));
+        std::vector<uint32_t> corners = sweepCornerIndices(tube);
+        // Faces turned away still keep a quarter of the light.
+        std::vector<float> facing = sweepFacing(tube);
+        for (float& d : facing) d = d > 0.25f ? d : 0.25f;
         sweepDropFaces(tube);
-        if (vertexColours.size() < tube.positions.size() * 4) vertexColours.resize(tube.positions.size() * 4);
-    }
-    for (int i = 0; i < tubeCount; ++i) {
-        tubePositionArrays.emplace_back(tubes[i].positions.data(), tubes[i].positions.size() * sizeof(Vector));
-        tubeCornerArrays.emplace_back(tubeCorners[i].data(), tubeCorners[i].size() * sizeof(uint32_t));
+        meshes.add(tube.positions, std::move(facing), std::move(corners));
     }
     for (const auto& accent : kAccents) accents.add(accent[0], accent[1], 2);
 }
@@ -140,12 +122,7 @@ bool TubeBundleEffect::init(unsigned long s, unsigned long e) {
         }
     }
     accentCount = 0;
-    for (int i = 0; i < tubeCount; ++i) {
-        tubePositionArrays[i].upload(GL_ARRAY_BUFFER_ARB);
-        tubeCornerArrays[i].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
-        releaseUploaded(tubePositionArrays[i], tubes[i].positions);
-        releaseUploaded(tubeCornerArrays[i], tubeCorners[i]);
-    }
+    meshes.upload();
     start = static_cast<uint32_t>(s);
     end = static_cast<uint32_t>(e);
     return true;
@@ -156,8 +133,7 @@ bool TubeBundleEffect::init(unsigned long s, unsigned long e) {
 // ---------------------------------------------------------------------------
 
 void TubeBundleEffect::advance() {
-    if (g_sharedBeatClock == nullptr) throw kErrNoBeatClock;
-    beat = g_sharedBeatClock->tick();
+    beat = currentShow().sharedBeatClock.tick();
     accentLevel = accents.level(orbGetModulePosition());
     if (accents.isNewTrigger()) accentCount = accentCount + 1;
 }
@@ -226,26 +202,25 @@ void TubeBundleEffect::drawBand(int i) {
 
 void TubeBundleEffect::drawTubes(float p, float v, float accent) {
     const float blue = 0.35f * accent;
-    const SweepArrays arrays;
-    for (int t = 0; t < tubeCount; ++t) {
-        const SweepMesh& tube = tubes[t];
-        const int segments = visibleSegments(p, tube.ringCount);
-        if (segments == 0) continue;
-        const int vertices = (segments + 1) * tube.ringSize;  // segments stop short of the last ring's self-join
-        const Vector& c = tube.colour;
-        const float* facing = tubeFacing[t].data();
-        float* rgba = vertexColours.data();
-        for (int i = 0; i < vertices; ++i, rgba += 4) {
-            const float k = facing[i] * v;
-            rgba[0] = c.x * k;
-            rgba[1] = c.y * k;
-            rgba[2] = c.z * k + blue;
-            rgba[3] = 0.9f;
-        }
-        arrays.draw(tubePositionArrays[t], vertexColours.data(), vertices, tubeCornerArrays[t],
-                    segments * 2 * tube.ringSize);
-        flushEvery(t + 1, 1);  // a grown tube is up to some 21k triangles
-    }
+    // Each tube goes to the driver once drawn: a grown one is up to some 21k triangles.
+    meshes.draw(
+        [&](int t, float* rgba) {
+            const SweepMesh& tube = tubes[t];
+            const int segments = visibleSegments(p, tube.ringCount);
+            if (segments == 0) return MeshShown{};
+            const int vertices = (segments + 1) * tube.ringSize;  // segments stop short of the last ring's self-join
+            const Vector& c = tube.colour;
+            const float* facing = meshes.facing(t);
+            for (int i = 0; i < vertices; ++i, rgba += 4) {
+                const float k = facing[i] * v;
+                rgba[0] = c.x * k;
+                rgba[1] = c.y * k;
+                rgba[2] = c.z * k + blue;
+                rgba[3] = 0.9f;
+            }
+            return MeshShown{vertices, segments * 2 * tube.ringSize};
+        },
+        true);
 }
 
 // ---------------------------------------------------------------------------

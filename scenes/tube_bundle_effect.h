@@ -10,7 +10,7 @@
 
 #include "engine/orbisane_classes.h"
 #include "toolkit/envelope.h"
-#include "toolkit/sweep_arrays.h"
+#include "toolkit/lit_meshes.h"
 #include "toolkit/sweep_mesh.h"
 
 class TubeBundleEffect : public VELMORA_ORBISANE::Base {
@@ -43,14 +43,8 @@ private:
     float beat = 0.0f;         // this frame's beat phase of the shared clock
     float accentLevel = 0.0f;  // this frame's summed accent envelopes
 
-    // Tubes go to GL as vertex arrays: each vertex's colour depends only on its
-    // normal, so it is worked out once per vertex instead of once per corner.
-    std::vector<std::vector<uint32_t>> tubeCorners;  // per tube, see sweepCornerIndices
-    std::vector<std::vector<float>> tubeFacing;       // per tube and vertex, max(normal . light, 0.25)
-    std::vector<float> vertexColours;                 // RGBA per vertex, rewritten each frame
-    // The positions and corners never change: GL keeps them from init on,
-    // and the client copies are freed then.
-    std::vector<StaticArray> tubePositionArrays, tubeCornerArrays;  // per tube
+    // The tubes for GL, each vertex's lit share at least 0.25.
+    LitMeshes meshes;
 
     void drawScene(float p, float v);
     // Band i, from z = 2i to 2i + 1: a strip round the ring, closed.

@@ -11,8 +11,8 @@
 #include "app/show_main.h"
 #include "engine/orbisane.h"
 #include "platform/platform.h"
-#include "toolkit/beat_clock.h"
 #include "toolkit/opening_volume.h"
+#include "toolkit/show_state.h"
 
 namespace {
 
@@ -233,5 +233,5 @@ TEST(ShowStart, DeclinedShowRunsOnlyTheShutDownAndReturnsZero) {
     LaunchOptions options;
     EXPECT_EQ(runShow(options, LUMIVARRE_TEST_DATA), 0);
     EXPECT_EQ(orbGetEffectCount(), 0);
-    EXPECT_EQ(g_sharedBeatClock.get(), nullptr);
+    EXPECT_FALSE(showIsRunning());
 }

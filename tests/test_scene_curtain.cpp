@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scenes/ribbon_curtain_effect.h"
+#include "toolkit/show_state.h"
 
 namespace {
 struct Move { int position; int cursor; };
@@ -78,18 +79,20 @@ TEST(CurtainHits, StrongHitAlwaysReplacesWeakOneOnlyRaises) {
 
 TEST(CurtainPhase, StepsOfAThousandthWithALowerBound) {
     // Silent music: 0.0003 per thousandth of the scene, however the frames fall.
-    g_ribbonCurtainState = RibbonCurtainState();
-    for (int frame = 1; frame <= 1000; ++frame) RibbonCurtainEffect::advancePhase(frame * 0.0005f, 0.0f);
-    EXPECT_NEAR(g_ribbonCurtainState.phase, 499 * 0.0003f, 0.0003f * 1.01f);
+    {
+        const ShowState show;
+        for (int frame = 1; frame <= 1000; ++frame) RibbonCurtainEffect::advancePhase(frame * 0.0005f, 0.0f);
+        EXPECT_NEAR(show.ribbonCurtain.phase, 499 * 0.0003f, 0.0003f * 1.01f);
+    }
 
     // Loud music only adds once the ease has risen; at p = 0 it adds nothing.
-    g_ribbonCurtainState = RibbonCurtainState();
+    ShowState show;
     RibbonCurtainEffect::advancePhase(0.0f, 5000.0f);
-    EXPECT_EQ(g_ribbonCurtainState.phase, 0.0f);
-    g_ribbonCurtainState = RibbonCurtainState{FixedSteps{0.2f, 0.0f}, 0.0f};
+    EXPECT_EQ(show.ribbonCurtain.phase, 0.0f);
+    show.ribbonCurtain.steps.last = 0.2f;  // the last frame fell at p = 0.2
     RibbonCurtainEffect::advancePhase(0.2105f, 5000.0f);  // 10 steps, k = 1
-    EXPECT_NEAR(g_ribbonCurtainState.phase, 10 * (std::pow(4.0f, 1.05f) + 0.0003f), 1e-4);
-    EXPECT_NEAR(g_ribbonCurtainState.steps.pending, 0.0005f, 1e-6) << "the remainder carries over";
+    EXPECT_NEAR(show.ribbonCurtain.phase, 10 * (std::pow(4.0f, 1.05f) + 0.0003f), 1e-4);
+    EXPECT_NEAR(show.ribbonCurtain.steps.pending, 0.0005f, 1e-6) << "the remainder carries over";
 }
 
 TEST(CurtainStrength, FadesInAndOutOverATenth) {

@@ -15,6 +15,7 @@
 #include "scenes/growing_ribbons_effect.h"
 #include "scenes/ribbon_outlines_effect.h"
 #include "toolkit/easing.h"
+#include "toolkit/show_state.h"
 
 using VELMORA_ORBISANE::Texture;
 using VELMORA_ORBISANE::Vector;
@@ -38,6 +39,7 @@ bool finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 }  // namespace
 
 TEST(GrowingRibbons, ConstructorBuildsNinetyRibbonsFromItsSeed) {
+    const ShowState show;  // the generator the constructors draw from
     randomSeed(12345);  // whatever ran before must not matter
     GrowingRibbonsEffect scene;
     const int next = randomInt();
@@ -75,6 +77,7 @@ TEST(GrowingRibbons, ConstructorBuildsNinetyRibbonsFromItsSeed) {
 }
 
 TEST(RibbonOutlines, ConstructorGrowsEightWavesFromItsSeed) {
+    const ShowState show;  // the generator the constructors draw from
     const Texture photo = solidPhoto(4, 4, 0xFF405060u);
     randomSeed(999);
     RibbonOutlinesEffect scene(photo);
@@ -102,6 +105,7 @@ TEST(RibbonOutlines, ConstructorGrowsEightWavesFromItsSeed) {
 }
 
 TEST(RibbonOutlines, EveryPathStartsTurningAtTheMinimumRate) {
+    const ShowState show;
     for (uint32_t seed : {70u, 1u, 4242u, 99999u}) {
         randomSeed(seed);
         for (int i = 0; i < 90; ++i) {
@@ -114,6 +118,7 @@ TEST(RibbonOutlines, EveryPathStartsTurningAtTheMinimumRate) {
 }
 
 TEST(RibbonOutlines, ColoursComeFromThePhotographAtSeventyPercent) {
+    const ShowState show;  // the generator the constructors draw from
     struct Case {
         const char* name;
         uint32_t word;
@@ -238,6 +243,7 @@ protected:
 
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    const ShowState show;  // the generator the constructors draw from
 };
 
 TEST_F(RibbonGl, GrowingRibbonWithNothingToShowLeavesEveryStateAlone) {

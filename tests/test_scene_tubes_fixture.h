@@ -1,5 +1,5 @@
-// A headless engine on the show's data.pak with the render chain and the
-// shared beat clock, for drawing one tube or strand scene at chosen music
+// A headless engine on the show's data.pak with the render chain, inside a
+// show of its own (its generator and shared beat clock), for drawing one tube or strand scene at chosen music
 // positions and reading back the window.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include "engine/orbisane.h"
 #include "render/render_targets.h"
 #include "render/shader_holder.h"
-#include "toolkit/beat_clock.h"
+#include "toolkit/show_state.h"
 
 class SceneFixture : public ::testing::Test {
 protected:
@@ -24,10 +24,8 @@ protected:
         orbUploadTextures();
         g_renderTargets.init();
         g_shaderHolder.init();
-        g_sharedBeatClock = std::make_unique<BeatClock>(125.0f, 0);
     }
     void TearDown() override {
-        g_sharedBeatClock.reset();
         g_renderTargets.release();
         g_shaderHolder.deinit();
         orbShutDown();
@@ -57,4 +55,6 @@ protected:
         for (uint8_t c : rgb) most = c > most ? c : most;
         return most;
     }
+
+    const ShowState show;
 };

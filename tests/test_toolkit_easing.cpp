@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/easing.h"
+#include "toolkit/show_state.h"
 
 TEST(Easing, RampsAndPulsesAtTheirEdges) {
     EXPECT_EQ(linearRamp(5, 5, 10), 0.0f);
@@ -27,6 +28,7 @@ TEST(Easing, SphericalVectorMeasuresThetaFromZ) {
 }
 
 TEST(Random, SequenceFromSeedOne) {
+    const ShowState show;
     randomSeed(1);
     EXPECT_EQ(randomInt(), 41);
     EXPECT_EQ(randomInt(), 18467);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "toolkit/easing.h"
+#include "toolkit/show_state.h"
 #include "toolkit/strand_bundle.h"
 
 using VELMORA_ORBISANE::Texture;
@@ -37,6 +38,7 @@ bool sameBits(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.
 }  // namespace
 
 TEST(StrandBundle, SeventyFiveTriangularStrandsOfFiftyRings) {
+    const ShowState show;  // the generator the constructors draw from
     const StrandBundle bundle(smallPhoto());
     ASSERT_EQ(bundle.strandCount, 75);
     ASSERT_EQ(bundle.strands.size(), 75u);
@@ -55,6 +57,7 @@ TEST(StrandBundle, SeventyFiveTriangularStrandsOfFiftyRings) {
 }
 
 TEST(StrandBundle, TwoBundlesShareTheirStrandsButNotTheirFirstPick) {
+    const ShowState show;  // the generator the constructors draw from
     randomSeed(1);
     const StrandBundle first(smallPhoto());
     randomSeed(777);
@@ -72,6 +75,7 @@ TEST(StrandBundle, TwoBundlesShareTheirStrandsButNotTheirFirstPick) {
 }
 
 TEST(StrandBundle, StrandColoursFollowThePhotographRule) {
+    const ShowState show;  // the generator the constructors draw from
     struct Case {
         uint32_t pixel;
         Vector colour;
@@ -95,6 +99,7 @@ TEST(StrandBundle, StrandColoursFollowThePhotographRule) {
 }
 
 TEST(StrandBundle, EachPickLightsAProgressDependentNumberOfStrands) {
+    const ShowState show;  // the generator the constructors draw from
     StrandBundle bundle(smallPhoto());
     const struct {
         float progress;

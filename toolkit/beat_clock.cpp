@@ -7,8 +7,6 @@
 
 #include "engine/orbisane.h"
 
-std::unique_ptr<BeatClock> g_sharedBeatClock;
-
 BeatClock::BeatClock(float bpm, int offsetMicroseconds) : beatsPerMinute(bpm), offset(offsetMicroseconds) {
     assert(bpm >= 1.0f && bpm <= 6.0e7f && "the beat period is a whole number of microseconds, at least one");
 }

@@ -2,8 +2,6 @@
 // music position into a beat phase, and a short average of spectrum energy.
 #pragma once
 
-#include <memory>
-
 class BeatClock {
 public:
     BeatClock(float beatsPerMinute, int offsetMicroseconds);
@@ -18,10 +16,6 @@ private:
     int lastPhase = 0;  // microseconds
     bool newBeat = false;
 };
-
-// The shared 125 BPM clock the process entry creates at start-up and drops at
-// shut-down; null outside a show.
-extern std::unique_ptr<BeatClock> g_sharedBeatClock;
 
 class SpectrumHistory {
 public:

@@ -1,14 +1,13 @@
-// Easing functions and the process-wide random generator.
+// Easing functions and the show's random generator, whose state the current
+// show keeps.
 #include "toolkit/easing.h"
 
 #include <cassert>
 #include <cmath>
 
-using VELMORA_ORBISANE::Vector;
+#include "toolkit/show_state.h"
 
-namespace {
-uint32_t g_randomState = 1;  // the generator's whole state, 1 at process start
-}
+using VELMORA_ORBISANE::Vector;
 
 float linearRamp(float t, float start, float end) {
     if (t <= start) return 0.0f;
@@ -58,11 +57,12 @@ Vector sphericalVector(float radius, float theta, float phi) {
                   radius * std::cos(theta));
 }
 
-void randomSeed(uint32_t seed) { g_randomState = seed; }
+void randomSeed(uint32_t seed) { currentShow().randomState = seed; }
 
 int randomInt() {
-    g_randomState = g_randomState * 214013u + 2531011u;
-    return static_cast<int>((g_randomState >> 16) & 0x7FFFu);
+    uint32_t& state = currentShow().randomState;
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
 }
 
 float random01() { return static_cast<float>(randomInt() % 10000) * 0.0001f; }

@@ -31,8 +31,9 @@ float fadeInOut(float p, float inEnd, float outStart, float outEnd);
 // (r sin(theta) cos(phi), r sin(theta) sin(phi), r cos(theta)); theta from the z axis.
 VELMORA_ORBISANE::Vector sphericalVector(float radius, float theta, float phi);
 
-// The process-wide generator: state = state * 214013 + 2531011, result bits 16..30.
-// Starts at 1; scene constructors seed it with fixed numbers.
+// The show's generator: state = state * 214013 + 2531011, result bits 16..30.
+// Starts at 1 with every show (ShowState); scene constructors seed it with
+// fixed numbers. Throws outside a show, as currentShow() does.
 void randomSeed(uint32_t seed);
 int randomInt();  // 0..32767
 float random01();  // (randomInt() % 10000) * 0.0001

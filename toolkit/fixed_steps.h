@@ -1,7 +1,7 @@
 // Progress turned into fixed steps, so that what a scene does per step (take a
 // spectrum row, move a phase on) does not depend on the frame rate: a slow
 // frame takes several steps, a fast one none, and the rest carries over.
-// Scenes keep theirs in process-wide storage. No engine, no GL.
+// Scenes keep theirs in the show's state (ShowState). No engine, no GL.
 #pragma once
 
 struct FixedSteps {

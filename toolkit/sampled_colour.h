@@ -4,7 +4,7 @@
 
 #include "engine/orbisane_classes.h"
 
-// Draws one raw integer from the process-wide generator, takes the pixel at
+// Draws one raw integer from the show's generator, takes the pixel at
 // (draw mod pixel count) in memory order (so only the first 32768 pixels can be
 // chosen), and returns its red, green, blue bytes times 0.006666667 (each byte
 // over 150). A colour shorter than 0.7 is scaled to unit length in its own hue.

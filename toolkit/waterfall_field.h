@@ -26,8 +26,8 @@ public:
     explicit WaterfallField(const WaterfallShape& shape);
 
     // Turns the progress made since the last call into history steps, one per
-    // stepProgress (see FixedSteps; each scene keeps its own in process-wide
-    // storage). Each step reads 1024 bands and enters the first `columns` of
+    // stepProgress (see FixedSteps; each scene keeps its own in the show's
+    // state). Each step reads 1024 bands and enters the first `columns` of
     // them, raised to `exponent`, as the newest row. Returns the number of
     // steps taken.
     int advance(FixedSteps& steps, float p, SpectrumReader readSpectrum);

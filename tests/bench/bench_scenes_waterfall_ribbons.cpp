@@ -18,6 +18,7 @@
 #include "scenes/growing_ribbons_effect.h"
 #include "scenes/ribbon_outlines_effect.h"
 #include "scenes/spectrum_waterfall_effect.h"
+#include "toolkit/show_state.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void runScene(benchmark::State& state, unsigned long start, unsigned long end, b
         state.SkipWithError(problem);
         return;
     }
+    const ShowState show;
     std::unique_ptr<Scene> scene(new Scene());
     scene->init(start, end);
     if (!visible) glEnable(GL_RASTERIZER_DISCARD);

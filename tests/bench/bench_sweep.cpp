@@ -11,6 +11,7 @@
 #include "scenes/curve_tubes_effect.h"
 #include "scenes/flashing_strands_effect.h"
 #include "scenes/tube_bundle_effect.h"
+#include "toolkit/show_state.h"
 #include "toolkit/strand_bundle.h"
 #include "toolkit/sweep_mesh.h"
 
@@ -40,6 +41,7 @@ void BM_SweepCurveLargestTube(benchmark::State& state) {
 BENCHMARK(BM_SweepCurveLargestTube)->Unit(benchmark::kMillisecond);
 
 void BM_StrandBundle(benchmark::State& state) {
+    const ShowState show;
     const Texture picture = photo();
     for (auto _ : state) {
         StrandBundle bundle(picture);
@@ -50,6 +52,7 @@ BENCHMARK(BM_StrandBundle)->Unit(benchmark::kMillisecond);
 
 // Everything the show sweeps at start-up: 162 meshes.
 void BM_AllShowMeshes(benchmark::State& state) {
+    const ShowState show;
     const Texture picture = photo();
     for (auto _ : state) {
         CurveTubesEffect curveTubes(picture);
