@@ -15,20 +15,14 @@
 #include <cstdlib>
 #include <numeric>
 
-namespace {
+#include "app/exit_codes.h"
 
-bool parseInt(const std::string& text, long long& value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0' && !std::isspace(static_cast<unsigned char>(text[0]));
-}
+namespace {
 
 // Reads an integer option within [lo, hi]; sets `error` and returns false otherwise.
 bool intOption(const char* name, const std::string& text, int lo, int hi, int& out, std::string& error) {
     long long v = 0;
-    if (!parseInt(text, v)) {
+    if (!parseWholeNumber(text, v)) {
         error = std::string(name) + ": '" + text + "' is not a whole number";
         return false;
     }
@@ -43,7 +37,7 @@ bool intOption(const char* name, const std::string& text, int lo, int hi, int& o
 bool parseResolution(const std::string& text, int& w, int& h, std::string& error) {
     const auto x = text.find_first_of("xX");
     long long a = 0, b = 0;
-    if (x == std::string::npos || !parseInt(text.substr(0, x), a) || !parseInt(text.substr(x + 1), b) ||
+    if (x == std::string::npos || !parseWholeNumber(text.substr(0, x), a) || !parseWholeNumber(text.substr(x + 1), b) ||
         text[0] == '+' || text[0] == '-' || text[x + 1] == '+' || text[x + 1] == '-') {
         error = "--resolution: '" + text + "' is not WIDTHxHEIGHT (for example 1280x720)";
         return false;
@@ -58,10 +52,11 @@ bool parseResolution(const std::string& text, int& w, int& h, std::string& error
     return true;
 }
 
+const char* const kAspectNames[] = {"4:3", "16:10", "16:9"};
+
 bool parseAspect(const std::string& text, int& aspect, std::string& error) {
-    static const char* const kNames[] = {"4:3", "16:10", "16:9"};
     for (int i = 0; i < 3; ++i) {
-        if (text == kNames[i]) {
+        if (text == kAspectNames[i]) {
             aspect = i;
             return true;
         }
@@ -127,55 +122,6 @@ bool endsWithNoCase(const std::string& s, const std::string& suffix) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// >>frame rate
-// ---------------------------------------------------------------------------
-
-int64_t FrameRate::frameOffsetMs(int64_t k) const {
-    // round(k * 1000 * den / num), halves away from zero, in integers so that
-    // 60000/1001 lands on the same millisecond on every machine.
-    const int64_t n = k * 1000 * den;
-    return (2 * n + num) / (2 * num);
-}
-
-int64_t FrameRate::framesFor(int64_t durationMs) const {
-    if (durationMs <= 0) return 0;
-    const int64_t n = durationMs * num;
-    const int64_t d = 1000 * den;
-    return (n + d - 1) / d;
-}
-
-std::string FrameRate::text() const {
-    return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den);
-}
-
-bool parseFrameRate(const std::string& text, FrameRate& rate, std::string& error) {
-    error = "--fps: '" + text + "' is not a frame rate between 1 and 1000 (for example 30, 60 or 60000/1001)";
-    long long num = 0, den = 1;
-    const auto slash = text.find('/');
-    const auto dot = text.find('.');
-    if (slash != std::string::npos) {
-        if (!parseInt(text.substr(0, slash), num) || !parseInt(text.substr(slash + 1), den)) return false;
-    } else if (dot != std::string::npos) {
-        const std::string whole = text.substr(0, dot), frac = text.substr(dot + 1);
-        if (frac.empty() || frac.size() > 6 || frac.find_first_not_of("0123456789") != std::string::npos) return false;
-        if (!parseInt(whole.empty() ? "0" : whole, num)) return false;
-        for (size_t i = 0; i < frac.size(); ++i) {
-            num = num * 10 + (frac[i] - '0');
-            den *= 10;
-        }
-    } else if (!parseInt(text, num)) {
-        return false;
-    }
-    if (num <= 0 || den <= 0 || num > 1000000000LL || den > 1000000000LL) return false;
-    if (num > 1000 * den || num < den) return false;  // 1..1000 fps
-    const long long g = std::gcd(num, den);
-    rate.num = num / g;
-    rate.den = den / g;
-    error.clear();
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // >>helpers
 // ---------------------------------------------------------------------------
 
@@ -199,6 +145,8 @@ SheetLayout sheetLayout(int fromMs, int toMs, int everyMs, int columns, int tile
     l.height = static_cast<int64_t>(l.rows) * tileHeight + static_cast<int64_t>(l.rows - 1) * kSheetGap;
     return l;
 }
+
+const char* aspectName(int aspectRatio) { return kAspectNames[aspectRatio == 0 ? 0 : aspectRatio == 1 ? 1 : 2]; }
 
 std::string lowerExtension(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -329,14 +277,14 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         result.out = std::string(e.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& e) {
-        result.exitCode = 2;
+        result.exitCode = kExitBadCommandLine;
         result.error = oneLine(std::string("lumivarre: ") + e.what() + " (see --help)");
         return result;
     }
 
     auto fail = [&](const std::string& message) {
         result.run = false;
-        result.exitCode = 2;
+        result.exitCode = kExitBadCommandLine;
         result.error = oneLine("lumivarre: " + message);
         return result;
     };
@@ -467,8 +415,8 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         if (optSegment->count()) {
             long long k = 0, n = 0;
             const auto slash = segment.find('/');
-            if (slash == std::string::npos || !parseInt(segment.substr(0, slash), k) ||
-                !parseInt(segment.substr(slash + 1), n) || k < 1 || n < 1 || k > n) {
+            if (slash == std::string::npos || !parseWholeNumber(segment.substr(0, slash), k) ||
+                !parseWholeNumber(segment.substr(slash + 1), n) || k < 1 || n < 1 || k > n) {
                 return fail("--segment: '" + segment + "' is not K/N with 1 <= K <= N (for example 2/8)");
             }
             if (n > frames) {
@@ -499,4 +447,63 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
 
     result.run = true;
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// >>back to a command line
+// ---------------------------------------------------------------------------
+
+std::vector<std::string> commandLineOf(const LaunchOptions& o) {
+    std::vector<std::string> args;
+    auto add = [&](std::initializer_list<std::string> words) { args.insert(args.end(), words); };
+    const bool show = o.mode == RunMode::Show;
+    const bool draws = o.mode != RunMode::Join && (!show || o.noDialog);
+    const bool ranged = o.mode == RunMode::Render || o.mode == RunMode::ContactSheet || o.mode == RunMode::Bench;
+    if (!o.dataPath.empty()) add({"--data", o.dataPath});
+    if (draws) {
+        add({"--resolution", std::to_string(o.width) + "x" + std::to_string(o.height), "--aspect",
+             aspectName(o.aspectRatio), "--fsaa", std::to_string(o.fsaaSamples)});
+    }
+    if (!show && o.mode != RunMode::Join) add({"--fps", o.fps.text()});
+    if (ranged) add({"--from", std::to_string(o.fromMs), "--to", std::to_string(o.toMs)});
+    switch (o.mode) {
+    case RunMode::Show:
+        break;
+    case RunMode::Screenshot: {
+        std::string moments;
+        for (int ms : o.screenshotMoments) moments += (moments.empty() ? "" : ",") + std::to_string(ms);
+        add({"--screenshot", moments, "--output", o.outputPath});
+        break;
+    }
+    case RunMode::ContactSheet:
+        add({"--contact-sheet", o.contactSheetPath, "--every", std::to_string(o.everyMs), "--columns",
+             std::to_string(o.columns)});
+        break;
+    case RunMode::Render:
+        add({"--render", o.renderPath});
+        if (o.segments > 0) add({"--segment", std::to_string(o.segment) + "/" + std::to_string(o.segments)});
+        if (o.jobs > 1) add({"--jobs", std::to_string(o.jobs)});
+        break;
+    case RunMode::Join:
+        add({"--join", o.joinPath});
+        args.insert(args.end(), o.joinPieces.begin(), o.joinPieces.end());
+        break;
+    case RunMode::Bench:
+        add({"--bench"});
+        if (!o.jsonPath.empty()) add({"--json", o.jsonPath});
+        break;
+    }
+    if (o.noDialog) add({"--no-dialog"});
+    if (o.mute && (draws || o.mode == RunMode::Join)) add({"--mute"});
+    if (o.crf >= 0) add({"--crf", std::to_string(o.crf)});
+    if (!o.preset.empty()) add({"--preset", o.preset});
+    if (o.progress && (o.mode == RunMode::Render || o.mode == RunMode::ContactSheet)) add({"--progress"});
+    if (show) {
+        if (o.noDialog && o.windowed) add({"--windowed"});
+        if (o.noDialog && o.noOnTop) add({"--no-on-top"});
+        add({"--start", std::to_string(o.startMs), "--vsync", o.vsync ? "on" : "off", "--audio-offset",
+             std::to_string(o.audioOffsetMs), "--display", std::to_string(o.display)});
+        if (!o.statsPath.empty()) add({"--stats", o.statsPath});
+    }
+    return args;
 }
