@@ -241,13 +241,7 @@ public:
     void started(HeadlessShow& show) override { show_ = &show; }
 
     bool next(CaptureStep& step) override {
-        step.plan = plan_;
-        if (!warmedUp_) {
-            warmedUp_ = true;
-            step.kind = CaptureStep::WarmUp;
-            step.k = 0;
-            return true;
-        }
+        if (warmUpStep(plan_, warmedUp_, step)) return true;
         if (k_ == 0) prepareFrames();
         if (k_ >= frames_) return false;
         step.kind = CaptureStep::Draw;

@@ -126,6 +126,15 @@ CaptureOutcome runSteps(HeadlessShow& show, CaptureMode& mode) {
 
 }  // namespace
 
+bool warmUpStep(const FramePlan& plan, bool& warmedUp, CaptureStep& step) {
+    step.plan = plan;
+    if (warmedUp) return false;
+    warmedUp = true;
+    step.kind = CaptureStep::WarmUp;
+    step.k = 0;
+    return true;
+}
+
 int CaptureMode::finish(const CaptureOutcome& outcome) {
     if (!outcome.failed) return kExitDone;
     logShowFailure(outcome.failure);

@@ -64,6 +64,11 @@ struct CaptureStep {
     int64_t k = 0;
 };
 
+// The step that opens a run on `plan`: its warm-up, the first time
+// (`warmedUp` false; it becomes true). False afterwards, with `step.plan`
+// set, for the mode to fill in its frame.
+bool warmUpStep(const FramePlan& plan, bool& warmedUp, CaptureStep& step);
+
 // How the frames of a run ended, for the mode's last word.
 struct CaptureOutcome {
     bool interrupted = false;  // SIGINT or SIGTERM, before the step it would have run

@@ -75,13 +75,7 @@ public:
     // advanced alone), then its frames, drawn. The output opens just before
     // the first of them.
     bool next(CaptureStep& step) override {
-        step.plan = plan_;
-        if (!warmedUp_) {
-            warmedUp_ = true;
-            step.kind = CaptureStep::WarmUp;
-            step.k = 0;
-            return true;
-        }
+        if (warmUpStep(plan_, warmedUp_, step)) return true;
         const int64_t k = k_++;
         if (k < target_.piece.first) {
             step.kind = CaptureStep::Advance;

@@ -233,13 +233,7 @@ public:
     }
 
     bool next(CaptureStep& step) override {
-        step.plan = plan_;
-        if (!warmedUp_) {
-            warmedUp_ = true;
-            step.kind = CaptureStep::WarmUp;
-            step.k = 0;
-            return true;
-        }
+        if (warmUpStep(plan_, warmedUp_, step)) return true;
         if (k_ > 0) bar_->update(k_);  // the frame before this one is done
         if (k_ > tileFrame_.back()) return false;
         step.k = k_++;
