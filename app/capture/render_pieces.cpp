@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -414,6 +415,32 @@ int startPiece(const LaunchOptions& options, const std::string& archive, const s
     return child.start(args);
 }
 
+// Starts the N pieces side by side, piece k into outOf(k); after a piece that
+// cannot start, stops those started and starts no more.
+void startPieces(const LaunchOptions& options, const std::string& archive, const std::string& program,
+                 const std::function<std::string(int)>& outOf, std::vector<std::string>& pieces,
+                 std::vector<ChildProcess>& children) {
+    const int n = options.jobs;
+    const bool bar = options.progress || ::isatty(STDERR_FILENO);
+    platformInstallSignalHandlers();
+    // llvmpipe rasterises on as many threads as there are cores; N processes
+    // share the cores instead (unless the user chose a number).
+    const int cores = std::max(1u, std::thread::hardware_concurrency());
+    ::setenv("LP_NUM_THREADS", std::to_string(std::max(1, cores / n)).c_str(), 0);
+    for (int k = 1; k <= n; ++k) {
+        const std::string out = outOf(k);
+        ChildProcess child;
+        const int rc = startPiece(options, archive, program, k, out, bar, child);
+        if (rc != 0) {
+            printError("cannot start " + program + " for piece " + std::to_string(k) + ": " + std::strerror(rc));
+            for (ChildProcess& started : children) started.stop();
+            return;
+        }
+        children.push_back(child);
+        pieces.push_back(out);
+    }
+}
+
 // The exit code of the pieces together: 0 when all succeeded, 130 when one
 // was interrupted, else 1 (the first failure named).
 int piecesExitCode(const std::vector<ChildEnd>& ends, int n, bool allStarted) {
@@ -454,26 +481,12 @@ int runRenderJobs(const LaunchOptions& options, const std::string& archive, cons
             return kExitFailure;
         }
     }
-    const bool bar = options.progress || ::isatty(STDERR_FILENO);
     std::vector<std::string> pieces;
     std::vector<ChildProcess> children;
-    platformInstallSignalHandlers();
-    // llvmpipe rasterises on as many threads as there are cores; N processes
-    // share the cores instead (unless the user chose a number).
-    const int cores = std::max(1u, std::thread::hardware_concurrency());
-    ::setenv("LP_NUM_THREADS", std::to_string(std::max(1, cores / n)).c_str(), 0);
-    for (int k = 1; k <= n; ++k) {
-        const std::string out = video ? folder + "/piece-" + std::to_string(k) + "." + spec.container : folder;
-        ChildProcess child;
-        const int rc = startPiece(options, archive, program, k, out, bar, child);
-        if (rc != 0) {
-            printError("cannot start " + program + " for piece " + std::to_string(k) + ": " + std::strerror(rc));
-            for (ChildProcess& started : children) started.stop();
-            break;
-        }
-        children.push_back(child);
-        pieces.push_back(out);
-    }
+    auto outOf = [&](int k) {
+        return video ? folder + "/piece-" + std::to_string(k) + "." + spec.container : folder;
+    };
+    startPieces(options, archive, program, outOf, pieces, children);
     // Wait for all; a SIGTERM sent to this process alone is passed on.
     const std::vector<ChildEnd> ends = waitForChildren(children);
     int exitCode = piecesExitCode(ends, n, static_cast<int>(children.size()) == n);
