@@ -97,10 +97,11 @@ double processAgeSeconds() {
 
 namespace {
 
-// The parts of a frame the profile tells apart, in the order they are listed.
-const struct {
+// The parts of a frame the profile tells apart, in the order they are listed
+// (names held in place, so the table is read-only data).
+constexpr struct {
     FramePart part;
-    const char* name;
+    char name[8];
 } kParts[] = {{FramePart::Own, "own"}, {FramePart::Glow, "glow"}, {FramePart::Edge, "edge"},
               {FramePart::Overlay, "overlay"}};
 

@@ -1,7 +1,8 @@
-// Display and sound settings, written by the setup dialog (or the command line)
-// and read by the process entry for orbInitEx. The values live in static storage
-// so the dialog's callbacks can write them without a context pointer;
-// constructing a ShowSettings resets them.
+// The setup dialog's record of display and sound settings. The values live in
+// static storage so the dialog's callbacks can write them without a context
+// pointer; constructing a ShowSettings resets them. The live run copies the
+// record into the show's configuration (ShowConfig, app/show/show_start.h)
+// once the dialog has ended; nothing else reads it.
 #pragma once
 
 struct ShowSettingsValues {
@@ -32,6 +33,6 @@ public:
     int aspectRatio() const { return values.aspectRatio; }
     bool showConfirmed() const { return values.showConfirmed; }
 
-    // The one process-wide record, written by the dialog logic and the command line.
+    // The one process-wide record, written by the dialog logic.
     static ShowSettingsValues values;
 };
