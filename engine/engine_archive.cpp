@@ -61,33 +61,6 @@ void listInto(const std::string& dir, std::vector<std::string>& out) {
     PHYSFS_freeList(names);
 }
 
-// What the reader has made of one entry.
-struct KeptEntry {
-    std::string name;
-    std::vector<uint8_t> bytes;
-    std::string error;  // a folder's file that could not be read: the whole message
-    bool ready = false;
-    bool taken = false;
-};
-
-// The reader and what it keeps. Never destroyed: the engine's own static
-// state stops the reader when it goes, which may be after other statics of
-// this unit are gone. The main thread alone fills and empties `entries`,
-// under the mutex, and only while no reader runs and no taker waits.
-struct ArchiveReader {
-    std::thread thread;
-    int fd = -1;                     // the ZIP file; -1 for a folder
-    ZipDirectory directory;          // the ZIP file's, read when it opened
-    std::vector<KeptEntry> entries;  // each file of the ZIP file in its order, or of the folder
-    std::mutex mutex;                // guards the entries' contents and what follows
-    std::condition_variable changed;
-    bool running = false;  // started and not yet met again (archiveFinishReading)
-    bool done = false;     // the reader has stopped, all entries read or not
-    bool stop = false;     // asked to stop at the next entry
-    std::string damage;    // the first entry that does not match the directory
-    int waiting = 0;       // threads waiting for the reader (archiveTake, a folder's listing)
-};
-
 // Waits, with `lock` held on the reader's mutex, until `ready` or the reader
 // has stopped; counted, so that stopReader forgets nothing a waiter still holds.
 template <class Ready>
@@ -97,10 +70,7 @@ void waitForReader(ArchiveReader& r, std::unique_lock<std::mutex>& lock, Ready r
     if (--r.waiting == 0) r.changed.notify_all();
 }
 
-ArchiveReader& reader() {
-    static ArchiveReader* state = new ArchiveReader;
-    return *state;
-}
+ArchiveReader& reader() { return engine().loading.reader; }
 
 // The names of a ZIP file's entries that the reader keeps: each file once
 // (PhysicsFS serves a name the archive holds twice as it sees fit, so such
@@ -171,13 +141,16 @@ void readEntries(ArchiveReader& r) {
     r.changed.notify_all();
 }
 
+void askReaderToStop() {
+    ArchiveReader& r = reader();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.stop = true;
+}
+
 // Stops the reader (at the next entry) and forgets what it kept.
 void stopReader() {
     ArchiveReader& r = reader();
-    {
-        std::lock_guard<std::mutex> lock(r.mutex);
-        r.stop = true;
-    }
+    askReaderToStop();
     if (r.thread.joinable()) r.thread.join();
     // The reader is done, so each waiter is on its way out; what it looks at
     // stays until the last has gone.
@@ -195,7 +168,7 @@ void stopReader() {
 // reading the entries. A ZIP file's entries are left to the reader.
 std::string beginOpen(const char* path) {
     EngineState& e = engine();
-    stopReader();
+    loaderStop();
     const std::string given = path ? path : "";
     if (given.empty()) return "no path given";
     char resolved[PATH_MAX];
@@ -259,6 +232,8 @@ void waitForFolderReader() {
 
 std::string archiveTryBegin(const char* path) { return beginOpen(path); }
 
+void archiveAskReaderToStop() { askReaderToStop(); }
+
 void archiveStopReader() { stopReader(); }
 
 std::string archiveFinishReading() {
@@ -309,7 +284,7 @@ void archiveFinishOpen() {
 
 void archiveClose() {
     EngineState& e = engine();
-    stopReader();
+    loaderStop();
     if (e.physfs) PHYSFS_deinit();
     e.physfs = false;
     e.archivePath.clear();

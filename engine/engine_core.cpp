@@ -18,9 +18,8 @@
 namespace orbisane_detail {
 
 EngineState::~EngineState() {
+    loaderStop();
     musicShutDown();
-    texturesStopDecoding();
-    archiveStopReader();
 }
 
 EngineState& engine() {
@@ -35,21 +34,16 @@ uint64_t monotonicNs() {
 }
 
 void throwText(const char* format, ...) {
-    // Static storage: the text must outlive the stack frames the throw unwinds.
-    static char text[1024];
+    // In the engine's state: the text must outlive the stack frames the throw unwinds.
+    char* text = engine().thrownText;
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    vsnprintf(text, sizeof engine().thrownText, format, args);
     va_end(args);
     throw static_cast<const char*>(text);
 }
 
 namespace {
-
-std::function<void(const std::string&)>& logSink() {
-    static std::function<void(const std::string&)> sink;
-    return sink;
-}
 
 // A display that turned the video connection away is asked again this many
 // times, this far apart (orbInitEx).
@@ -183,7 +177,7 @@ void orbConfigure(const OrbOptions& options) {
 }
 const OrbOptions& orbGetOptions() { return engine().options; }
 
-void orbSetLogSink(std::function<void(const std::string&)> sink) { logSink() = std::move(sink); }
+void orbSetLogSink(std::function<void(const std::string&)> sink) { engine().logSink = std::move(sink); }
 
 void orbMsg(const char* format, ...) {
     if (!format) return;
@@ -192,8 +186,9 @@ void orbMsg(const char* format, ...) {
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (logSink()) {
-        logSink()(line);
+    const std::function<void(const std::string&)>& sink = engine().logSink;
+    if (sink) {
+        sink(line);
         return;
     }
     fputs(line, stderr);
@@ -289,6 +284,9 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
 
 void orbShutDown() {
     EngineState& e = engine();
+    // An early shut-down (start-up failed, or was stopped) does not wait for
+    // the rest of the archive to be read.
+    loaderStop();
     musicShutDown();
     effectsClear();
     texturesRelease();

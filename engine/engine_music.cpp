@@ -233,23 +233,7 @@ void watchDevice(EngineState& e, uint64_t now, double shown) {
 
 namespace {
 
-// The module is decoded on a thread of its own from the moment the archive's
-// reader has checked its entry, while the GL driver loads and the window and
-// the context come up; musicLoad collects it.
-struct PendingSong {
-    std::thread decoder;
-    std::shared_ptr<std::vector<uint8_t>> bytes;
-    std::unique_ptr<openmpt::module> module;
-    std::string error;      // what libopenmpt said when it refused the file
-    std::string readError;  // the archive's whole message when the entry could not be read
-};
-
-PendingSong& pendingSong() {
-    // Never destroyed: the engine's own static state joins the decoder when
-    // it goes, which may be after other statics of this unit are gone.
-    static PendingSong* pending = new PendingSong;
-    return *pending;
-}
+PendingSong& pendingSong() { return engine().loading.song; }
 
 void joinPendingSong() {
     PendingSong& p = pendingSong();
@@ -267,6 +251,11 @@ void decodePendingSong(PendingSong& p) {
 }
 
 }  // namespace
+
+PendingSong::PendingSong() = default;
+PendingSong::~PendingSong() = default;
+
+void musicStopDecoding() { joinPendingSong(); }
 
 void musicBeginDecode() {
     PendingSong& p = pendingSong();

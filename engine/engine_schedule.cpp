@@ -4,6 +4,8 @@
 // walk a list.
 // An effect is active while start <= music position <= end, both ends
 // included: the show's last frame at 227500 ms still has its letterbox.
+#include <algorithm>
+
 #include "engine/engine_state.h"
 
 using VELMORA_ORBISANE::Base;
@@ -122,9 +124,13 @@ const OrbEffectInfo& orbGetEffectInfo(int index) {
 
 void orbInitTimer() {
     EngineState& e = engine();
+    // Engine time and music start together, so a show that starts late is
+    // as far into engine time as a run from the start is there: its opening
+    // volume ramp and fade-ins are over, as they are in that run.
+    const uint64_t startNs = static_cast<uint64_t>(std::max(0, e.options.startMs)) * 1000000ull;
     e.timerStarted = true;
-    e.timerOriginNs = monotonicNs();
-    e.time = 0.0f;
+    e.timerOriginNs = monotonicNs() - startNs;
+    e.time = static_cast<float>(static_cast<double>(startNs) * 1e-9);
     e.deltaTime = 0.0f;
 }
 

@@ -25,62 +25,44 @@ namespace {
 
 constexpr float kSpectrumGain = 2.0f;  // amplitude to peak-to-peak
 
-struct Transform {
-    int size = 0;  // points; count = size / 2 bands
-    float* input = nullptr;
-    fftwf_complex* output = nullptr;
-    float* window = nullptr;  // Hann, already divided by its sum / 2
-    float* stereo = nullptr;  // the song's frames under the window
-    fftwf_plan plan = nullptr;
-    // The window last transformed: a scene that reads the spectrum more than
-    // once at one music position (several history steps in a frame, a beat
-    // clock beside a waterfall) pays for one transform.
-    // The samples under a window never change once rendered, so the stream
-    // and the window's end say everything.
-    bool held = false;
-    bool heldSilent = false;
-    const void* heldSong = nullptr;
-    int64_t heldEnd = 0;
-
-    void create(int points) {
-        size = points;
-        input = fftwf_alloc_real(points);
-        stereo = fftwf_alloc_real(2 * points);
-        output = fftwf_alloc_complex(points / 2 + 1);
-        window = fftwf_alloc_real(points);
-        double sum = 0.0;
-        for (int i = 0; i < points; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / points);
-            window[i] = static_cast<float>(w);
-            sum += w;
-        }
-        // A centred sine of amplitude A gives |X| = A * sum / 2 before the gain.
-        for (int i = 0; i < points; ++i) window[i] = static_cast<float>(window[i] * 2.0 / sum * kSpectrumGain);
-        // FFTW_ESTIMATE: no timing runs, so the same plan (and the same bits) every start.
-        plan = fftwf_plan_dft_r2c_1d(points, input, output, FFTW_ESTIMATE);
-    }
-    void destroy() {
-        if (plan) fftwf_destroy_plan(plan);
-        fftwf_free(input);
-        fftwf_free(output);
-        fftwf_free(window);
-        fftwf_free(stereo);
-        *this = Transform{};
-    }
-};
-
-Transform transform512, transform1024;
-
 }  // namespace
 
+void SpectrumTransform::create(int points) {
+    size = points;
+    input = fftwf_alloc_real(points);
+    stereo = fftwf_alloc_real(2 * points);
+    output = fftwf_alloc_complex(points / 2 + 1);
+    window = fftwf_alloc_real(points);
+    double sum = 0.0;
+    for (int i = 0; i < points; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / points);
+        window[i] = static_cast<float>(w);
+        sum += w;
+    }
+    // A centred sine of amplitude A gives |X| = A * sum / 2 before the gain.
+    for (int i = 0; i < points; ++i) window[i] = static_cast<float>(window[i] * 2.0 / sum * kSpectrumGain);
+    // FFTW_ESTIMATE: no timing runs, so the same plan (and the same bits) every start.
+    plan = fftwf_plan_dft_r2c_1d(points, input, output, FFTW_ESTIMATE);
+}
+
+void SpectrumTransform::destroy() {
+    if (plan) fftwf_destroy_plan(plan);
+    fftwf_free(input);
+    fftwf_free(output);
+    fftwf_free(window);
+    fftwf_free(stereo);
+    *this = SpectrumTransform{};
+}
+
 void spectrumInit() {
-    if (!transform512.plan) transform512.create(1024);
-    if (!transform1024.plan) transform1024.create(2048);
+    EngineState& e = engine();
+    if (!e.spectrum.bands512.plan) e.spectrum.bands512.create(1024);
+    if (!e.spectrum.bands1024.plan) e.spectrum.bands1024.create(2048);
 }
 
 void spectrumRelease() {
-    transform512.destroy();
-    transform1024.destroy();
+    engine().spectrum.bands512.destroy();
+    engine().spectrum.bands1024.destroy();
 }
 
 }  // namespace orbisane_detail
@@ -90,8 +72,8 @@ using namespace orbisane_detail;
 void orbGetSpectrum(float* buffer, int count) {
     if (!buffer) throwText("orbGetSpectrum: no buffer given");
     if (count != 512 && count != 1024) throwText("orbGetSpectrum: %d bands asked; 512 or 1024 are offered", count);
-    Transform& t = count == 512 ? transform512 : transform1024;
     EngineState& e = engine();
+    SpectrumTransform& t = count == 512 ? e.spectrum.bands512 : e.spectrum.bands1024;
     if (!t.plan || !e.spectrumSong) {
         for (int i = 0; i < count; ++i) buffer[i] = 0.0f;
         return;

@@ -7,15 +7,18 @@
 #include <memory>
 #include <mutex>
 #include <condition_variable>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/engine_loader.h"
 #include "engine/engine_song_stream.h"
 #include "engine/orbisane.h"
 
 struct SDL_Window;
 typedef void* SDL_GLContext;
+struct fftwf_plan_s;
 
 namespace orbisane_detail {
 
@@ -80,6 +83,37 @@ struct ShowFramebuffer {
     unsigned readoutProgram = 0;                 // program that makes the readout
     unsigned readoutArrays = 0;                  // its empty vertex array: the triangle comes from vertex ids
     bool upperLeftOrigin = false;  // the clip origin GL has now
+    // What the driver offers, learnt when the framebuffer is made.
+    bool objects = false;  // framebuffer objects and blits: the picture gets its own framebuffer
+    bool readout = false;  // the first-sample readout works
+};
+
+// One spectrum transform of the song's samples (engine_spectrum.cpp).
+struct SpectrumTransform {
+    int size = 0;  // points; count = size / 2 bands
+    float* input = nullptr;
+    float (*output)[2] = nullptr;  // fftwf_complex
+    float* window = nullptr;       // Hann, already divided by its sum / 2
+    float* stereo = nullptr;       // the song's frames under the window
+    fftwf_plan_s* plan = nullptr;
+    // The window last transformed: a scene that reads the spectrum more than
+    // once at one music position (several history steps in a frame, a beat
+    // clock beside a waterfall) pays for one transform.
+    // The samples under a window never change once rendered, so the stream
+    // and the window's end say everything.
+    bool held = false;
+    bool heldSilent = false;
+    const void* heldSong = nullptr;
+    int64_t heldEnd = 0;
+
+    void create(int points);
+    void destroy();
+};
+
+// The last texture orbGetTexture found for a name's address (engine_textures.cpp).
+struct TextureLookup {
+    const char* key = nullptr;
+    size_t index = 0;
 };
 
 struct EngineState {
@@ -88,8 +122,13 @@ struct EngineState {
     // picture decoders and the archive's reader before the state they use goes away.
     ~EngineState();
 
-    // >>options
+    // >>loading: the archive's reader, the song's and the pictures' decoders
+    Loader loading;
+
+    // >>options and log
     OrbOptions options;
+    std::function<void(const std::string&)> logSink;  // null: stderr
+    char thrownText[1024] = {};  // what throwText threw last
 
     // >>lifecycle
     bool sdlVideo = false;
@@ -119,6 +158,9 @@ struct EngineState {
     std::vector<TextureEntry> textures;
     int fontCellWidth = 0, fontCellHeight = 0;
     bool texturesUploaded = false;
+    // Scenes ask by name every frame, always with the same few literals: the
+    // last answer for each address is tried first.
+    TextureLookup textureLookup[8];
 
     // >>effects: registration order, and the draw order built at registration
     std::vector<std::unique_ptr<EffectEntry>> effects;
@@ -159,13 +201,18 @@ struct EngineState {
     uint64_t nextReopenNs = 0;       // next try to open a missing or lost device
     OrbAudioFault simulatedFault = OrbAudioFault::None;  // tests
     PlaybackState playback;
+
+    // >>spectrum: one transform for each band count offered
+    struct Spectrum {
+        SpectrumTransform bands512, bands1024;
+    } spectrum;
 };
 
 EngineState& engine();
 
 uint64_t monotonicNs();
 
-// Formats into static storage and throws the text as a `const char*`, the one
+// Formats into the engine's state and throws the text as a `const char*`, the one
 // exception type the process entry catches.
 [[noreturn]] void throwText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -187,7 +234,6 @@ std::string archiveTryOpen(const char* path);
 // hold, an entry taken already, a reader stopped by damage first). `error`
 // is the whole message when a folder's file could not be read.
 bool archiveTake(const std::string& name, std::vector<uint8_t>& bytes, std::string& error);
-void archiveStopReader();  // at the next entry, forgetting what it kept; the archive stays open
 void archiveClose();
 const char* archiveName();  // the archive as the user named it, for messages
 bool archiveHas(const char* name);
@@ -218,7 +264,6 @@ void pointerUpdate(uint64_t now);
 // Reads the archive's pictures and starts decoding them on worker threads;
 // orbUploadTextures takes what they made. texturesRelease stops them.
 void texturesBeginDecode();
-void texturesStopDecoding();
 void texturesRelease();
 
 // >>effects

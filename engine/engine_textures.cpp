@@ -96,18 +96,6 @@ std::vector<uint32_t> argbWords(SDL_Surface* decoded, std::string& error) {
     return pixels;
 }
 
-// A decoded picture: SDL_image's own surface when GL takes its layout as it
-// is (most pictures), else its 0xAARRGGBB words; or why it did not decode.
-struct DecodedPicture {
-    SurfacePtr surface;
-    GLenum glFormat = 0;  // the layout of `surface`; 0 when `pixels` hold the picture
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    std::string error;  // "does not decode: ..." and the like; empty when fine
-    std::string readError;  // the archive's whole message when the entry could not be read
-    bool unread = false;    // the reader kept nothing of it: decoded when it is uploaded
-};
-
 // No GL and no archive access: safe on any thread (SDL keeps its error text
 // per thread).
 DecodedPicture decodeBytes(const std::vector<uint8_t>& bytes) {
@@ -190,30 +178,12 @@ void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
 
 void uploadPicture(TextureEntry& entry) { uploadDecoded(entry, decodePicture(entry.name)); }
 
-// The archive's pictures, decoded by a worker on each core but the main
-// thread's from the moment the archive opens (while the window and the GL
-// context come up), each as soon as the archive's reader has checked its
-// entry, until orbUploadTextures takes them. A picture no worker has begun
-// when its upload is due is decoded by the main thread itself.
-struct PendingPictures {
-    std::vector<std::string> names;
-    std::vector<DecodedPicture> decoded;
-    std::vector<char> claimed;  // a thread has begun decoding it
-    std::vector<char> ready;
-    std::mutex mutex;           // guards decoded, claimed and ready
-    std::condition_variable done;
-    std::atomic<bool> stop{false};
-    // SDL's own threads: SDL_image reports a picture it cannot decode through
-    // SDL's per-thread error text, which SDL frees only with threads it made.
-    std::vector<SDL_Thread*> workers;
-};
-
-PendingPictures& pendingPictures() {
-    // Never destroyed: the engine's own static state stops the workers when
-    // it goes, which may be after other statics of this unit are gone.
-    static PendingPictures* pending = new PendingPictures;
-    return *pending;
-}
+// The archive's pictures, decoded by the loader's workers from the moment
+// the archive opens (while the window and the GL context come up), each as
+// soon as the archive's reader has checked its entry, until
+// orbUploadTextures takes them. A picture no worker has begun when its
+// upload is due is decoded by the main thread itself.
+PendingPictures& pendingPictures() { return engine().loading.pictures; }
 
 void stopPendingPictures() {
     PendingPictures& p = pendingPictures();
@@ -408,19 +378,14 @@ VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {
     // Scenes ask by name every frame, always with the same few literals: the
     // last answer for each address is tried first, and taken only when its
     // name still matches (a caller may reuse a buffer for another name).
-    struct Remembered {
-        const char* key;
-        size_t index;
-    };
-    static Remembered remembered[8];
     EngineState& e = engine();
-    Remembered& slot = remembered[(reinterpret_cast<uintptr_t>(fileName) >> 3) % 8];
+    TextureLookup& slot = e.textureLookup[(reinterpret_cast<uintptr_t>(fileName) >> 3) % 8];
     if (slot.key == fileName && slot.index < e.textures.size() && e.textures[slot.index].texture &&
         e.textures[slot.index].name == fileName) {
         return e.textures[slot.index].texture.get();
     }
     const TextureEntry* entry = findEntry(fileName);
-    if (entry) slot = Remembered{fileName, static_cast<size_t>(entry - e.textures.data())};
+    if (entry) slot = TextureLookup{fileName, static_cast<size_t>(entry - e.textures.data())};
     if (!entry) {
         if (isImageName(fileName)) throwText("%s: no entry \"%s\"", archiveName(), fileName);
         throwText("orbGetTexture: no texture \"%s\"", fileName);

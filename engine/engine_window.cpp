@@ -10,8 +10,8 @@
 // each pixel's samples then lie where a window's would, and the rasteriser
 // rounds along edges as it does in a window. A multisampled picture is read
 // back by its first sample, as reading a multisampled window gives, and shown
-// with its samples averaged. Either way it is read back in GL's row order,
-// bottom row first, as reading a window gives it.
+// with its samples averaged. It is read back as it is kept, top row first,
+// the order of every file the show writes: nobody turns rows around.
 // Depends on SDL2 (window, displays, pointer) and GL's framebuffer object,
 // blit and multisample entry points (the table of gl/desktop_gl.h); the
 // readout of first samples needs GLSL 1.50, vertex array objects,
@@ -36,9 +36,8 @@ namespace {
 // A window without pointer movement for this long hides the pointer.
 constexpr uint64_t kPointerIdleNs = 2000000000;
 
-// Copies sample 0 of each pixel of the picture into an ordinary texture,
-// turning its top-first rows into GL's order on the way: a read of the copy
-// then needs no flip of its own beyond the one every read of GL rows needs.
+// Copies sample 0 of each pixel of the picture into an ordinary texture, row
+// for row, so that the copy is read back top row first like the picture.
 // One triangle over the whole target: a software rasteriser shades it on all
 // its threads, several times faster than the same copy as a compute pass.
 // The sampler is left on its default unit, 0.
@@ -52,31 +51,27 @@ constexpr const char* kReadoutFragment =
     "uniform sampler2DMS picture;\n"
     "out vec4 colour;\n"
     "void main() {\n"
-    "    ivec2 p = ivec2(gl_FragCoord.xy);\n"
-    "    colour = texelFetch(picture, ivec2(p.x, textureSize(picture).y - 1 - p.y), 0);\n"
+    "    colour = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);\n"
     "}\n";
-
-bool g_framebuffers = false;  // objects and blits: the picture gets its own framebuffer
-bool g_readout = false;       // the first-sample readout works
 
 bool hasExtension(const char* name) { return glxHasExtensionWord(glxExtensionString(), name); }
 
 // The EXT names for framebuffers: they are there on every driver the render
 // chain accepts, also in the old contexts Mesa falls back to when told to hide
-// extensions. Each flag needs every name its drawing calls.
-void loadCalls() {
+// extensions. Says in `f` what works: each flag needs every name its drawing calls.
+void loadCalls(ShowFramebuffer& f) {
     glxForgetEntryPoints();  // a new context: nothing fetched for an earlier one counts
-    g_framebuffers = g_readout = false;
+    f.objects = f.readout = false;
     if (!hasExtension("GL_EXT_framebuffer_object")) return;
     glxFetchFramebufferObjects();
     if (!hasExtension("GL_EXT_framebuffer_blit")) return;
     glxFetchFramebufferBlit();
-    g_framebuffers = glxAllFetched(
+    f.objects = glxAllFetched(
         glx.glBindFramebufferEXT, glx.glGenFramebuffersEXT, glx.glDeleteFramebuffersEXT, glx.glGenRenderbuffersEXT,
         glx.glDeleteRenderbuffersEXT, glx.glBindRenderbufferEXT, glx.glRenderbufferStorageEXT,
         glx.glGetRenderbufferParameterivEXT, glx.glFramebufferRenderbufferEXT, glx.glFramebufferTexture2DEXT,
         glx.glCheckFramebufferStatusEXT, glx.glBlitFramebufferEXT);
-    if (!g_framebuffers) return;
+    if (!f.objects) return;
     // Without it the picture is simply not multisampled.
     if (hasExtension("GL_EXT_framebuffer_multisample")) glxFetchFramebufferMultisample();
     if (!glx.glRenderbufferStorageMultisampleEXT || !hasExtension("GL_ARB_clip_control") ||
@@ -84,7 +79,7 @@ void loadCalls() {
         return;
     glxFetchFirstSampleReadout();
     glxFetchShaderFamilies();
-    g_readout = glxAllFetched(
+    f.readout = glxAllFetched(
         glx.glClipControl, glx.glTexImage2DMultisample, glx.glActiveTexture, glx.glCreateShaderObjectARB,
         glx.glShaderSourceARB, glx.glCompileShaderARB, glx.glGetShaderiv, glx.glDeleteShader, glx.glCreateProgram,
         glx.glAttachShader, glx.glLinkProgram, glx.glGetProgramiv, glx.glDeleteProgram, glx.glUseProgram,
@@ -208,7 +203,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents
     }
     const GLint granted = grantedSamples(samples);
     f.samples = granted;
-    f.colourIsTexture = granted > 0 && g_readout;
+    f.colourIsTexture = granted > 0 && f.readout;
     if (f.colourIsTexture) {
         glGenTextures(1, &f.colour);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
@@ -222,7 +217,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents
     // Without samples the picture is kept top row first as well, as a window
     // keeps its pixels: the rasteriser's rounding along the edges of what is
     // drawn follows the direction the rows run in, so only that order gives a
-    // window's pixels. It is read back through a copy turned into GL's order.
+    // window's pixels. It is read back as it is, with no copy.
     const bool plainTopFirst = granted == 0 && glx.glClipControl && glx.glBlitFramebufferEXT;
     const bool topRowFirst = f.colourIsTexture || plainTopFirst;
     // A multisampled picture kept in GL's order is also read through the
@@ -232,7 +227,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents
         f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0);
         ok = complete();
     }
-    if (ok && topRowFirst && reads) {
+    if (ok && f.colourIsTexture && reads) {
         glGenTextures(1, &f.readoutColour);
         glBindTexture(GL_TEXTURE_2D, f.readoutColour);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -316,30 +311,6 @@ void readoutFirstSamples(EngineState& e) {
     if (discard) glEnable(GL_RASTERIZER_DISCARD);
 }
 
-// Copies a picture without samples into the readout texture, its top-first
-// rows turned into GL's order on the way (a one-to-one copy: exact).
-void readoutRows(EngineState& e) {
-    ShowFramebuffer& f = e.frame;
-    ScissorOff scissor;
-    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
-    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
-    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, 0, e.height, e.width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
-}
-
-void flipRows(uint8_t* rgb, int width, int height, std::vector<uint8_t>& scratch) {
-    const size_t row = static_cast<size_t>(width) * 3;
-    scratch.resize(row);
-    for (int y = 0; y < height / 2; ++y) {
-        uint8_t* a = rgb + row * y;
-        uint8_t* b = rgb + row * (height - 1 - y);
-        std::memcpy(scratch.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, scratch.data(), row);
-    }
-}
-std::vector<uint8_t> g_rowScratch;  // sized at start-up
-
 void pointerShow(EngineState& e, bool show) {
     if (show == e.pointerShown) return;
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -356,15 +327,13 @@ void frameCreate(int samplesAsked) {
     EngineState& e = engine();
     ShowFramebuffer& f = e.frame;
     f = ShowFramebuffer{};
-    loadCalls();
-    g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
-    if (!g_framebuffers) {
+    loadCalls(f);
+    if (!f.objects) {
         // Such a driver is refused by the render chain's own checks; until
         // then the window itself is all there is, a headless one too, so it
         // must have the picture's size.
         if (e.options.headless) windowGrowToPicture(e);
         SDL_GL_GetDrawableSize(e.window, &e.width, &e.height);
-        g_rowScratch.assign(static_cast<size_t>(e.width) * 3, 0);
         e.fsaaSamples = 0;
         orbMsg("Orbisane: no framebuffer objects; drawing straight into the window\n");
         return;
@@ -373,10 +342,10 @@ void frameCreate(int samplesAsked) {
     const bool reads = e.options.readsPicture;
     // A run that never reads back needs no program; the picture is still kept
     // as a reading run keeps it, so both draw the same pixels.
-    if (g_readout && samplesAsked > 0 && reads) {
+    if (f.readout && samplesAsked > 0 && reads) {
         f.readoutProgram = makeReadoutProgram();
-        g_readout = f.readoutProgram != 0;
-        if (g_readout) glx.glGenVertexArrays(1, &f.readoutArrays);
+        f.readout = f.readoutProgram != 0;
+        if (f.readout) glx.glGenVertexArrays(1, &f.readoutArrays);
     }
     GLint most = 0;
     if (glx.glRenderbufferStorageMultisampleEXT) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
@@ -403,7 +372,7 @@ void frameCreate(int samplesAsked) {
 void frameRelease() {
     EngineState& e = engine();
     ShowFramebuffer& f = e.frame;
-    if (e.context && g_framebuffers) {
+    if (e.context && f.objects) {
         setOrigin(f, false);
         if (f.drawFbo) deleteFramebuffers(f);
         if (f.readoutProgram) glx.glDeleteProgram(f.readoutProgram);
@@ -478,8 +447,7 @@ void orbPresent() {
     const int bottom = r.drawableHeight - r.y - r.height;
     const int top = bottom + r.height;
     glx.glBlitFramebufferEXT(0, 0, e.width, e.height, r.x, f.topRowFirst ? top : bottom, r.x + r.width,
-                             f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT,
-                             r.wholeScale ? GL_NEAREST : GL_LINEAR);
+                       f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT, r.wholeScale ? GL_NEAREST : GL_LINEAR);
     glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
@@ -507,35 +475,38 @@ OrbPresentRect orbGetPresentRect() {
 
 namespace {
 
-// Reads the frame drawn so far in GL's row order (bottom row first), each
-// pixel as reading a window gives it: a multisampled one by its first sample.
-void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
+// Reads the frame drawn so far, top row first, each pixel as reading a
+// window gives it: a multisampled one by its first sample. `rowBytes` is a
+// row's length in `pixels` (the pack alignment's padding included).
+void readPicture(GLenum format, GLint alignment, size_t rowBytes, uint8_t* pixels) {
     EngineState& e = engine();
     ShowFramebuffer& f = e.frame;
     if (!e.options.readsPicture) throwText("Orbisane: the picture is read back in a run started without reading back");
     GLint saved = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &saved);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    if (!f.drawFbo) {
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
-    } else {
+    if (f.drawFbo) {
         unsigned source = f.drawFbo;
-        if (f.topRowFirst) {
-            if (f.colourIsTexture) {
-                readoutFirstSamples(e);
-            } else {
-                readoutRows(e);
-            }
+        if (f.topRowFirst && f.colourIsTexture) {
+            readoutFirstSamples(e);
             source = f.readoutFbo;
-        } else if (f.resolveFbo) {
+        } else if (!f.topRowFirst && f.resolveFbo) {
             resolveAveraged(e);
             source = f.resolveFbo;
         }
         glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source);
-        glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
-        glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    } else {
+        glReadBuffer(GL_BACK);
     }
+    if (f.topRowFirst) {
+        glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        // A picture in GL's order (a driver without clip control or without
+        // framebuffer objects): GL hands each row to its place, top first.
+        for (int y = 0; y < e.height; ++y)
+            glReadPixels(0, e.height - 1 - y, e.width, 1, format, GL_UNSIGNED_BYTE, pixels + rowBytes * y);
+    }
+    if (f.drawFbo) glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, saved);
 }
 
@@ -543,15 +514,14 @@ void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
 
 void orbReadPicture(uint8_t* rgb) {
     if (!rgb || !engine().context) return;
-    readPicture(GL_RGB, 1, rgb);
-    flipRows(rgb, engine().width, engine().height, g_rowScratch);
+    readPicture(GL_RGB, 1, static_cast<size_t>(engine().width) * 3, rgb);
 }
 
 void orbReadPictureRgba(uint8_t* rgba) {
     if (!rgba || !engine().context) return;
     // RGBA is a software renderer's own layout: the read is a plain copy,
     // where RGB would repack every pixel.
-    readPicture(GL_RGBA, 4, rgba);
+    readPicture(GL_RGBA, 4, static_cast<size_t>(engine().width) * 4, rgba);
 }
 
 // ---------------------------------------------------------------------------

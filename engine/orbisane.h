@@ -44,7 +44,9 @@ void orbInitTimer();
 // Reads the clocks once at the start of a frame: engine time, frame time and
 // music position are what the getters return until the next call.
 void orbUpdateTimer();
-float orbGetTime();       // s since orbInitTimer
+// s since the show's start: from orbInitTimer, which a live show started
+// late (OrbOptions::startMs) begins where a run from the start would be then.
+float orbGetTime();
 float orbGetDeltaTime();  // s between the last two orbUpdateTimer calls
 
 void orbPlaySong(int songNumber);  // 1 is the only song
@@ -126,7 +128,7 @@ void orbPresent();
 // as reading a window gives it (a multisampled pixel by its first sample).
 void orbReadPicture(uint8_t* rgb);
 // The same pixels as GL copies them fastest: width x height RGBA bytes (alpha
-// not used), bottom row first; the caller flips them as it writes them out.
+// not used), top row first.
 void orbReadPictureRgba(uint8_t* rgba);
 // Refresh rate (Hz) of the window's display; 0 when it does not say.
 int orbGetRefreshRate();

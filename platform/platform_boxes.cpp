@@ -6,20 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/platform_state.h"
 
 namespace {
 
-std::function<void(const PlatformBoxRecord&)>& boxObserver() {
-    static std::function<void(const PlatformBoxRecord&)> observer;
-    return observer;
-}
-
-bool g_boxesToStderrOnly = false;
-bool g_headless = false;
-
 bool canShowBoxes() {
-    if (g_boxesToStderrOnly || g_headless || !platformHasDisplay()) return false;
+    const PlatformState& p = platformState();
+    if (p.boxesToStderrOnly || p.headless || !platformHasDisplay()) return false;
     // The offscreen and dummy drivers have no screen to put a box on.
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
     if (forced && (std::strcmp(forced, "offscreen") == 0 || std::strcmp(forced, "dummy") == 0)) return false;
@@ -35,8 +28,8 @@ void platformMessageBox(void* owner, const char* text, const char* caption, unsi
     const size_t length = std::strlen(body);
     std::fprintf(stderr, "%s: %s%s", title, body, length && body[length - 1] == '\n' ? "" : "\n");
     std::fflush(stderr);
-    if (boxObserver()) {
-        boxObserver()(PlatformBoxRecord{body, title, style});
+    if (platformState().boxObserver) {
+        platformState().boxObserver(PlatformBoxRecord{body, title, style});
         return;
     }
     if (!canShowBoxes()) return;
@@ -47,9 +40,9 @@ void platformMessageBox(void* owner, const char* text, const char* caption, unsi
 }
 
 void platformSetBoxObserver(std::function<void(const PlatformBoxRecord&)> observer) {
-    boxObserver() = std::move(observer);
+    platformState().boxObserver = std::move(observer);
 }
 
-void platformSetBoxesToStderrOnly(bool onlyStderr) { g_boxesToStderrOnly = onlyStderr; }
+void platformSetBoxesToStderrOnly(bool onlyStderr) { platformState().boxesToStderrOnly = onlyStderr; }
 
-void platformSetHeadless(bool headless) { g_headless = headless; }
+void platformSetHeadless(bool headless) { platformState().headless = headless; }

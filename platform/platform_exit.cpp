@@ -3,23 +3,14 @@
 // finish what they were writing and report the end as a failure.
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/platform_state.h"
 
-namespace {
-
-std::function<int(int)>& exitHook() {
-    static std::function<int(int)> hook;
-    return hook;
-}
-
-}  // namespace
-
-void platformSetExitHook(std::function<int(int exitCode)> hook) { exitHook() = std::move(hook); }
+void platformSetExitHook(std::function<int(int exitCode)> hook) { platformState().exitHook = std::move(hook); }
 
 void platformExit(int exitCode) {
     // Taken out first: an exit from inside the hook must not run it again.
-    std::function<int(int)> hook = std::move(exitHook());
-    exitHook() = nullptr;
+    std::function<int(int)> hook = std::move(platformState().exitHook);
+    platformState().exitHook = nullptr;
     if (hook) exitCode = hook(exitCode);
     std::exit(exitCode);
 }

@@ -5,12 +5,11 @@
 
 #include <csignal>
 
-#include "platform/platform.h"
+#include "platform/platform_state.h"
 
 namespace {
 
 volatile sig_atomic_t g_signalsReceived = 0;
-sig_atomic_t g_signalsReported = 0;
 
 void onSignal(int) { g_signalsReceived = g_signalsReceived + 1; }
 
@@ -27,8 +26,9 @@ int keyCodeOf(SDL_Keycode key) {
 
 bool platformPeekMessage(PlatformMessage& message) {
     message = PlatformMessage{};
-    if (g_signalsReported != g_signalsReceived) {
-        g_signalsReported = g_signalsReceived;
+    PlatformState& p = platformState();
+    if (p.signalsReported != g_signalsReceived) {
+        p.signalsReported = g_signalsReceived;
         message.kind = PlatformMessageKind::Quit;
         return true;
     }

@@ -91,10 +91,9 @@ TEST(Headless, AMomentBetweenGridFramesIsTheSameInScreenshotAndRender) {
     EXPECT_EQ(pixels(dir + "/shot.png"), pixels(dir + "/r/frame_000000.png"));
 }
 
-// Without antialiasing the picture is kept in GL's row order and read straight
-// from its framebuffer, not through the first-sample copy the default (above)
-// goes through: a render, which flips the rows while writing them, and a
-// screenshot, which flips them as it reads, must still agree.
+// Without antialiasing the picture is read straight from its framebuffer, not
+// through the first-sample copy the default (above) goes through: a render,
+// which reads RGBA, and a screenshot, which reads RGB, must still agree.
 TEST(Headless, WithoutAntialiasingRenderedFramesAreTheScreenshots) {
     const std::string dir = testsupport::scratchDir("headless_fsaa0");
     const ProgramResult r =

@@ -50,6 +50,14 @@ TEST(LiveStart, FirstFrameAtTheStartIsTheScreenshotOfThatMoment) {
     startShow(config);
     // The catch-up's last frame was 199983 ms; the live clock starts at 200000.
     EXPECT_GE(orbGetModulePosition(), startMs) << "the clocks are live again after the catch-up";
+    // Engine time too is where a run from the start has it: the opening
+    // volume ramp and the fade-ins are long over.
+    EXPECT_GE(orbGetTime(), startMs / 1000.0f);
+    EXPECT_LT(orbGetTime(), startMs / 1000.0f + 1.0f);
+    orbUpdateTimer();
+    EXPECT_GE(orbGetTime(), startMs / 1000.0f) << "and it goes on from there";
+    EXPECT_GE(orbGetDeltaTime(), 0.0f);
+    EXPECT_LT(orbGetDeltaTime(), 1.0f);
 
     const FramePlan plan(FrameRate{60, 1}, startMs);
     orbSetManualClock(plan.positionOf(0), static_cast<float>(plan.timeOf(0)), static_cast<float>(plan.deltaOf(0)));

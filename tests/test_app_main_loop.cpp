@@ -12,6 +12,7 @@
 #include "engine/orbisane.h"
 #include "platform/platform.h"
 #include "toolkit/beat_clock.h"
+#include "toolkit/opening_volume.h"
 
 namespace {
 
@@ -205,16 +206,25 @@ TEST_F(MainLoop, VolumeRampRunsOnlyWithSoundDuringTheFirstTenSeconds) {
         EXPECT_EQ(w.volumes, c.volumes) << "sound " << c.sound << " at " << c.time << " s";
     }
 
-    // A fade in the first seconds: the ramp at the top of the pass, then the fade's own value.
+    // A fade in the first seconds fades from the volume the ramp has reached,
+    // never up to full, and the ramp no longer sets its own value meanwhile.
     state.sound = true;
-    clock(3000, 3.0f);
+    clock(3000, 3.0f, 0.1f);
     window.queue = {key(PlatformMessageKind::KeyDown, kPlatformKeyEscape)};
-    pass();
-    pass();
-    ASSERT_EQ(window.volumes.size(), 3u);
+    pass();  // the ramp, then the message
+    ASSERT_EQ(window.volumes.size(), 1u);
     EXPECT_FLOAT_EQ(window.volumes[0], 1.0f / 9.0f);
-    EXPECT_FLOAT_EQ(window.volumes[1], 1.0f / 9.0f);
-    EXPECT_FLOAT_EQ(window.volumes[2], 1.0f);
+    for (int frame = 0; frame < 100 && !state.quit; ++frame) {
+        const float t = 3.0f + 0.1f * frame;
+        clock(3000 + 100 * frame, t, 0.1f);
+        const size_t before = window.volumes.size();
+        pass();
+        ASSERT_EQ(window.volumes.size(), before + 1) << "one value a frame, the fade's";
+        EXPECT_LE(window.volumes.back(), openingVolume(t)) << "at " << t << " s";
+    }
+    EXPECT_FLOAT_EQ(window.volumes[1], 1.0f / 9.0f) << "the fade starts where the ramp is";
+    EXPECT_TRUE(state.quit);
+    EXPECT_LT(window.volumes.back(), 0.001f);
 }
 
 TEST(ShowStart, DeclinedShowRunsOnlyTheShutDownAndReturnsZero) {

@@ -1,5 +1,7 @@
 // The wholeness checks on the show's own data.pak and on damaged copies of it:
-// the archive against its directory's CRC-32s, and each entry cut short.
+// the archive against its directory's CRC-32s, and each entry cut short; and
+// the archive's reader with the threads that wait for it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -186,4 +189,47 @@ TEST(ArchiveReader, ClosingReleasesEveryThreadThatWaitsForAnEntry) {
         }
         for (std::thread& t : takers) t.join();
     }
+}
+
+// An early shut-down (start-up failed or was stopped while the archive is
+// still being read) stops the reader before it waits for the decoders, so a
+// decoder waiting for an entry the reader has not reached goes at once. A
+// folder of named pipes holds the reader where the test wants it: at the
+// first file until the shut-down has begun, and at the song for ever, should
+// the reader ever get there.
+TEST(Loader, AnEarlyShutDownDoesNotWaitForTheArchive) {
+    const std::string folder = std::string(LUMIVARRE_BINARY_DIR) + "/tests/" + std::to_string(getpid()) + "_pipes";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string gate = folder + "/0_gate", song = folder + "/song1.xm";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(song.c_str(), 0600), 0);
+    // Opening a pipe's writing end lets a reader that waits on it go on.
+    auto letGo = [](const std::string& pipe) {
+        std::thread([pipe] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            if (fd >= 0) ::close(fd);
+        }).detach();
+    };
+
+    ASSERT_EQ(archiveTryBegin(folder.c_str()), "");
+    musicBeginDecode();  // waits for song1.xm, the reader's second file
+    auto shutDown = std::async(std::launch::async, [] { orbShutDown(); });
+    auto stopAsked = [] {
+        ArchiveReader& r = engine().loading.reader;
+        std::lock_guard<std::mutex> lock(r.mutex);
+        return r.stop;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stopAsked() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool askedFirst = stopAsked();
+    letGo(gate);
+    const bool finished = shutDown.wait_until(deadline) == std::future_status::ready;
+    if (!finished) letGo(song);  // so that the test can end
+    shutDown.wait();
+    EXPECT_TRUE(askedFirst) << "the shut-down waited for the decoders before it stopped the reader";
+    EXPECT_TRUE(finished) << "the shut-down waited for the reader to reach the song";
+    ::unlink(gate.c_str());
+    ::unlink(song.c_str());
+    ::rmdir(folder.c_str());
 }

@@ -174,10 +174,11 @@ void expectNoStep(const std::vector<Gain>& gains, size_t from, size_t to, double
 TEST(LiveSound, RisesFromSilenceWithoutAStep) {
     // The opening ramp (t/9)^2 for a second and a half of engine time after
     // the first frames (the first takes long: shaders are compiled as first
-    // used), then the show stops and its device falls silent.
+    // used), then the show stops and its device falls silent. From the
+    // start: a show started later is past the ramp, as a run from the start is.
     int frames = 0, lastPosition = -1;
     float rampFrom = -1.0f;
-    const LiveRun run = runLive("disk", 50000, true, [&](int position, const std::string&) {
+    const LiveRun run = runLive("disk", 0, true, [&](int position, const std::string&) {
         frames += position != lastPosition;
         lastPosition = position;
         if (frames == 3 && rampFrom < 0) rampFrom = orbGetTime();

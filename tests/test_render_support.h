@@ -69,13 +69,13 @@ struct Rgba {
     float r, g, b, a;
 };
 
-// A pixel of the window's picture, (0, 0) at the bottom left as in GL,
-// whichever way the engine keeps its rows.
+// A pixel of the window's picture, (0, 0) at the bottom left as in GL (the
+// engine reads it back top row first).
 inline Rgba windowPixel(int x, int y) {
     const int w = orbGetWindowWidth(), h = orbGetWindowHeight();
     std::vector<GLubyte> rgba(static_cast<size_t>(w) * h * 4);
     orbReadPictureRgba(rgba.data());
-    const GLubyte* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+    const GLubyte* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 

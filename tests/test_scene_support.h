@@ -11,14 +11,16 @@
 
 namespace scenetest {
 
-// The window's picture as the engine keeps it, RGB 0..255, bottom row first
-// (GL's order), whichever way the rows lie in memory.
+// The window's picture, RGB 0..255, bottom row first as GL counts rows (the
+// engine reads it back top row first).
 inline std::vector<uint8_t> windowRgb() {
     const int w = orbGetWindowWidth(), h = orbGetWindowHeight();
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4), rgb(static_cast<size_t>(w) * h * 3);
     orbReadPictureRgba(rgba.data());
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = rgba[4 * i + c];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + c];
     return rgb;
 }
 

@@ -28,10 +28,10 @@ public:
     // `firstFrame` on (the frames before it already ran) without drawing
     // them; false if interrupted (SIGINT/SIGTERM).
     bool warmUp(const FramePlan& plan, int64_t firstFrame = 0);
-    // The frame just drawn as RGB bytes, top row first (GL's rows start at the bottom).
+    // The frame just drawn as RGB bytes, top row first.
     void readFrame(std::vector<uint8_t>& rgb);
     // The frame just drawn as GL copies it fastest: width * height RGBA
-    // pixels, bottom row first, into `rgba`.
+    // pixels, top row first, into `rgba`.
     void readFrameRgba(uint8_t* rgba);
     // Shows the drawn frame (the same swap the live loop does).
     void present();

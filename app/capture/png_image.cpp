@@ -110,8 +110,7 @@ bool compressFrame(FILE* file, int width, int height, const uint8_t* rgba, PngFa
     png_write_info(png, info);
     png_set_filler(png, 0, PNG_FILLER_AFTER);  // on writing: drops the fourth byte
     const size_t stride = static_cast<size_t>(width) * 4;
-    // The flip happens here, for free: rows are handed over from the top.
-    for (int y = height - 1; y >= 0; --y) png_write_row(png, rgba + stride * static_cast<size_t>(y));
+    for (int y = 0; y < height; ++y) png_write_row(png, rgba + stride * static_cast<size_t>(y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;

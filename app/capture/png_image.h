@@ -11,8 +11,8 @@
 // when the file cannot be written (the message names the path).
 bool writePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error);
 
-// A rendered frame as GL reads it back (width * height RGBA pixels, bottom
-// row first) written as an 8-bit RGB PNG, top row first, alpha dropped.
+// A rendered frame as GL reads it back (width * height RGBA pixels, top row
+// first) written as an 8-bit RGB PNG, alpha dropped.
 // Compressed fast: a frame folder is an intermediate, not an archive. Safe to
 // call from several threads at once. False with `error` naming the path.
 bool writePngFrame(const char* path, int width, int height, const uint8_t* rgba, std::string& error);

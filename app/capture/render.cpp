@@ -88,8 +88,8 @@ public:
         return k < target_.piece.first + target_.piece.count;
     }
 
-    // Reading back, flipping, compressing and piping run on the writer's
-    // threads while this one draws the next frames.
+    // Reading back, compressing and piping run on the writer's threads
+    // while this one draws the next frames.
     bool drawn(HeadlessShow& show, const CaptureStep&) override {
         uint8_t* buffer = writer_->next();
         if (!buffer) return false;  // a write failed; finishing says why

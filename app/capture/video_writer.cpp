@@ -291,8 +291,7 @@ private:
         const std::string size = std::to_string(spec_.width) + "x" + std::to_string(spec_.height);
         const std::string rate = std::to_string(spec_.rate.num) + "/" + std::to_string(spec_.rate.den);
         const bool withSound = audio_ != nullptr;
-        // The frames come as GL reads them fastest: RGBA, bottom row first;
-        // ffmpeg's vflip only walks the rows backwards, it copies nothing.
+        // The frames come as GL reads them fastest: RGBA, top row first.
         std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y",
                                          "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size,
                                          "-framerate", rate, "-thread_queue_size", "64", "-i", "pipe:0"};
@@ -302,7 +301,6 @@ private:
             args.insert(args.end(), {"-f", "s16le", "-ar", "48000", "-ac", "2", "-probesize", "32",
                                      "-analyzeduration", "100000", "-thread_queue_size", "1024", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
         }
-        args.insert(args.end(), {"-vf", "vflip"});
         if (spec_.container == "webm") {
             const std::string crf = std::to_string(spec_.crf >= 0 ? spec_.crf : kDefaultVp9Crf);
             args.insert(args.end(), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-crf", crf, "-b:v", "0",

@@ -72,7 +72,7 @@ public:
     virtual ~FrameSink() = default;
     virtual bool open(std::string& error) = 0;
     // Frame `index` of the run as GL reads it back: width * height RGBA
-    // pixels (alpha not used), bottom row first. A sink with one worker gets
+    // pixels (alpha not used), top row first. A sink with one worker gets
     // the frames in order; one with more gets them from several threads at once.
     virtual bool writeFrame(int64_t index, const uint8_t* rgba, std::string& error) = 0;
     // How many threads may call writeFrame at the same time.

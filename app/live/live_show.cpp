@@ -65,16 +65,18 @@ bool fadeStep(float& fadeTimer, const MainLoopIo& io) {
     glEnd();
     orbPerspective3D();
     glLoadIdentity();
-    io.setVolume(a);
+    // From the volume the sound has: in the opening ramp that is less than full.
+    io.setVolume(a * openingVolume(orbGetTime()));
     fadeTimer -= orbGetDeltaTime();
     glEnable(GL_TEXTURE_2D);
     return fadeTimer < 0.0f;
 }
 
 void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
-    // The volume rises as (t/9)^2 and is held at 1 until 10 s; after that the
-    // loop leaves it alone, so a fade's own volume is never overwritten.
-    if (orbGetTime() < kOpeningVolumeUntilS && state.sound) io.setVolume(openingVolume(orbGetTime()));
+    // The volume rises as (t/9)^2 and is held at 1 until 10 s; after that, and
+    // during a fade, the loop leaves it alone, so a fade's own volume is
+    // never overwritten.
+    if (orbGetTime() < kOpeningVolumeUntilS && state.sound && !state.fading) io.setVolume(openingVolume(orbGetTime()));
 
     // Peeked into a scratch record: an empty queue must not wipe the last
     // message taken, whose wParam becomes the exit code.
