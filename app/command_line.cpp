@@ -15,20 +15,14 @@
 #include <cstdlib>
 #include <numeric>
 
-namespace {
+#include "app/exit_codes.h"
 
-bool parseInt(const std::string& text, long long& value) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0' && !std::isspace(static_cast<unsigned char>(text[0]));
-}
+namespace {
 
 // Reads an integer option within [lo, hi]; sets `error` and returns false otherwise.
 bool intOption(const char* name, const std::string& text, int lo, int hi, int& out, std::string& error) {
     long long v = 0;
-    if (!parseInt(text, v)) {
+    if (!parseWholeNumber(text, v)) {
         error = std::string(name) + ": '" + text + "' is not a whole number";
         return false;
     }
@@ -43,7 +37,7 @@ bool intOption(const char* name, const std::string& text, int lo, int hi, int& o
 bool parseResolution(const std::string& text, int& w, int& h, std::string& error) {
     const auto x = text.find_first_of("xX");
     long long a = 0, b = 0;
-    if (x == std::string::npos || !parseInt(text.substr(0, x), a) || !parseInt(text.substr(x + 1), b) ||
+    if (x == std::string::npos || !parseWholeNumber(text.substr(0, x), a) || !parseWholeNumber(text.substr(x + 1), b) ||
         text[0] == '+' || text[0] == '-' || text[x + 1] == '+' || text[x + 1] == '-') {
         error = "--resolution: '" + text + "' is not WIDTHxHEIGHT (for example 1280x720)";
         return false;
@@ -58,10 +52,11 @@ bool parseResolution(const std::string& text, int& w, int& h, std::string& error
     return true;
 }
 
+const char* const kAspectNames[] = {"4:3", "16:10", "16:9"};
+
 bool parseAspect(const std::string& text, int& aspect, std::string& error) {
-    static const char* const kNames[] = {"4:3", "16:10", "16:9"};
     for (int i = 0; i < 3; ++i) {
-        if (text == kNames[i]) {
+        if (text == kAspectNames[i]) {
             aspect = i;
             return true;
         }
@@ -127,55 +122,6 @@ bool endsWithNoCase(const std::string& s, const std::string& suffix) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// >>frame rate
-// ---------------------------------------------------------------------------
-
-int64_t FrameRate::frameOffsetMs(int64_t k) const {
-    // round(k * 1000 * den / num), halves away from zero, in integers so that
-    // 60000/1001 lands on the same millisecond on every machine.
-    const int64_t n = k * 1000 * den;
-    return (2 * n + num) / (2 * num);
-}
-
-int64_t FrameRate::framesFor(int64_t durationMs) const {
-    if (durationMs <= 0) return 0;
-    const int64_t n = durationMs * num;
-    const int64_t d = 1000 * den;
-    return (n + d - 1) / d;
-}
-
-std::string FrameRate::text() const {
-    return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den);
-}
-
-bool parseFrameRate(const std::string& text, FrameRate& rate, std::string& error) {
-    error = "--fps: '" + text + "' is not a frame rate between 1 and 1000 (for example 30, 60 or 60000/1001)";
-    long long num = 0, den = 1;
-    const auto slash = text.find('/');
-    const auto dot = text.find('.');
-    if (slash != std::string::npos) {
-        if (!parseInt(text.substr(0, slash), num) || !parseInt(text.substr(slash + 1), den)) return false;
-    } else if (dot != std::string::npos) {
-        const std::string whole = text.substr(0, dot), frac = text.substr(dot + 1);
-        if (frac.empty() || frac.size() > 6 || frac.find_first_not_of("0123456789") != std::string::npos) return false;
-        if (!parseInt(whole.empty() ? "0" : whole, num)) return false;
-        for (size_t i = 0; i < frac.size(); ++i) {
-            num = num * 10 + (frac[i] - '0');
-            den *= 10;
-        }
-    } else if (!parseInt(text, num)) {
-        return false;
-    }
-    if (num <= 0 || den <= 0 || num > 1000000000LL || den > 1000000000LL) return false;
-    if (num > 1000 * den || num < den) return false;  // 1..1000 fps
-    const long long g = std::gcd(num, den);
-    rate.num = num / g;
-    rate.den = den / g;
-    error.clear();
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // >>helpers
 // ---------------------------------------------------------------------------
 
@@ -200,6 +146,8 @@ SheetLayout sheetLayout(int fromMs, int toMs, int everyMs, int columns, int tile
     return l;
 }
 
+const char* aspectName(int aspectRatio) { return kAspectNames[aspectRatio == 0 ? 0 : aspectRatio == 1 ? 1 : 2]; }
+
 std::string lowerExtension(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
@@ -222,6 +170,307 @@ std::string defaultDataPath(const std::string& programDir) {
 // >>parse
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// What the parser reads as text (checked afterwards, so that the messages
+// quote what the user typed) and the options it registered, by name.
+struct Typed {
+    std::string resolution = "1024x768", aspect, fsaa = "2", start = "0", screenshot, fps = "60";
+    std::string from = "0", to = std::to_string(kShowEndMs), vsync = "on", audioOffset = "0", displayIndex = "0";
+    std::string every = "10000", columns = "4";
+    std::string crf, preset;
+    std::string segment, jobs = "1";
+    std::vector<std::string> join;
+    bool bench = false;
+
+    CLI::Option *noDialog, *resolutionOpt, *aspectOpt, *fsaaOpt, *windowed, *mute, *noOnTop;
+    CLI::Option *startOpt, *vsyncOpt, *offset, *displayOpt, *stats, *data;
+    CLI::Option *shot, *output, *sheet, *everyOpt, *columnsOpt, *render, *fpsOpt, *fromOpt, *toOpt, *progress;
+    CLI::Option *crfOpt, *presetOpt, *segmentOpt, *jobsOpt, *joinOpt, *benchOpt, *json;
+};
+
+void declareDisplay(CLI::App& app, LaunchOptions& o, Typed& t) {
+    const std::string display = "Display (with --no-dialog, or for the headless modes)";
+    t.noDialog = app.add_flag("--no-dialog", o.noDialog, "Skip the setup dialog; the options below choose")
+                     ->group(display);
+    t.resolutionOpt = app.add_option("--resolution", t.resolution, "Window or picture size WxH (any size)")
+                          ->default_str("1024x768")->type_name("WxH")->group(display);
+    t.aspectOpt = app.add_option("--aspect", t.aspect,
+                                 "Picture aspect 4:3, 16:10 or 16:9 (default: nearest the resolution's shape)")
+                      ->type_name("4:3|16:10|16:9")->group(display);
+    t.fsaaOpt = app.add_option("--fsaa", t.fsaa, "Antialiasing samples 0..16 (the driver may offer fewer)")
+                    ->default_str("2")->type_name("N")->group(display);
+    t.windowed = app.add_flag("--windowed", o.windowed, "A window instead of full screen")->group(display);
+    t.mute = app.add_flag("--mute", o.mute, "No sound (a video gets no audio track)")->group(display);
+    t.noOnTop = app.add_flag("--no-on-top", o.noOnTop, "Do not keep the window above others")->group(display);
+}
+
+void declareLive(CLI::App& app, LaunchOptions& o, Typed& t) {
+    const std::string live = "Live playback";
+    t.startOpt = app.add_option("--start", t.start, "Begin at music position MS")->default_str("0")->type_name("MS")->group(live);
+    t.vsyncOpt = app.add_option("--vsync", t.vsync, "Wait for the display's refresh: on or off")
+                     ->default_str("on")->type_name("on|off")->group(live);
+    t.offset = app.add_option("--audio-offset", t.audioOffset,
+                              "Shift the picture against the sound by MS (positive: picture earlier, for a display that lags)")
+                   ->default_str("0")->type_name("MS")->group(live);
+    t.displayOpt = app.add_option("--display", t.displayIndex,
+                                  "The monitor to show on (and to open the dialog on): 0 is the primary")
+                       ->default_str("0")->type_name("N")->group(live);
+    t.stats = app.add_option("--stats", o.statsPath, "Also write one CSV row of timings per frame")
+                  ->type_name("FILE.csv")->group(live);
+
+    t.data = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")
+        ->type_name("FILE")->group("Data");
+}
+
+void declareHeadless(CLI::App& app, LaunchOptions& o, Typed& t) {
+    const std::string headless = "Headless (no display needed)";
+    t.shot = app.add_option("--screenshot", t.screenshot,
+                            "Write the frame at music position MS to --output; several moments "
+                            "(MS,MS,...) go into the folder --output as <MS in six digits>.png, from one run")
+                 ->type_name("MS[,MS...]")->group(headless);
+    t.output = app.add_option("--output", o.outputPath, "PNG file for --screenshot (a folder for several moments)")
+                   ->type_name("FILE.png|DIR")->group(headless);
+    t.sheet = app.add_option("--contact-sheet", o.contactSheetPath,
+                             "One PNG of the show (or --from/--to) as a grid of frames every --every ms, "
+                             "each tile --resolution in size (default 320x180 here) and labelled m:ss")
+                  ->type_name("FILE.png")->group(headless);
+    t.everyOpt = app.add_option("--every", t.every, "Milliseconds between contact-sheet tiles")
+                     ->default_str("10000")->type_name("MS")->group(headless);
+    t.columnsOpt = app.add_option("--columns", t.columns, "Tiles in a row of the contact sheet")
+                       ->default_str("4")->type_name("N")->group(headless);
+    t.render = app.add_option("--render", o.renderPath,
+                              "Render to OUT: .mp4 .mkv .mov .webm make a video with sound, "
+                              "anything else a folder of PNG frames and audio.wav")
+                   ->type_name("OUT")->group(headless);
+    t.fpsOpt = app.add_option("--fps", t.fps, "Frames per second of show time: 30, 60, 60000/1001, ...")
+                   ->default_str("60")->type_name("F")->group(headless);
+    t.fromOpt = app.add_option("--from", t.from, "First music position in ms (render, contact sheet, bench)")
+                    ->default_str("0")->type_name("MS")->group(headless);
+    t.toOpt = app.add_option("--to", t.to, "End music position in ms, not included (render, contact sheet, bench)")
+                  ->default_str(std::to_string(kShowEndMs))->type_name("MS")->group(headless);
+    t.progress = app.add_flag("--progress", o.progress, "Progress bar even when stderr is not a terminal")
+                     ->group(headless);
+    t.crfOpt = app.add_option("--crf", t.crf,
+                              "Video quality, lower is better: 0..51 for H.264 (default 18), 0..63 for VP9 (default 30)")
+                   ->type_name("N")->group(headless);
+    t.presetOpt = app.add_option("--preset", t.preset,
+                                 "H.264 encoder speed: ultrafast superfast veryfast faster fast medium slow "
+                                 "slower veryslow (default veryfast)")
+                      ->type_name("NAME")->group(headless);
+    t.segmentOpt = app.add_option("--segment", t.segment,
+                                  "With --render: only the K-th of N consecutive pieces of the frames "
+                                  "(frame numbers as in the whole render; K from 1)")
+                       ->type_name("K/N")->group(headless);
+    t.jobsOpt = app.add_option("--jobs", t.jobs, "With --render: N pieces rendered side by side, then joined")
+                    ->default_str("1")->type_name("N")->group(headless);
+    t.joinOpt = app.add_option("--join", t.join,
+                               "Join the video pieces of one --segment render into OUT without re-encoding, "
+                               "with the sound of the whole range")
+                    ->expected(2, -1)->type_name("OUT PIECE...")->group(headless);
+    t.benchOpt = app.add_flag("--bench", t.bench, "Time start-up and every scene's frames (at --fps of show time)")
+                     ->group(headless);
+    t.json = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->type_name("FILE")->group(headless);
+}
+
+// Which mode: at most one of the headless ones. Empty when fine, else the message.
+std::string chooseMode(const Typed& t, LaunchOptions& o) {
+    const int modes = (t.shot->count() > 0) + (t.sheet->count() > 0) + (t.render->count() > 0) +
+                      (t.joinOpt->count() > 0) + (t.bench ? 1 : 0);
+    if (modes > 1) return "--screenshot, --contact-sheet, --render, --join and --bench cannot be combined";
+    if (t.joinOpt->count()) o.mode = RunMode::Join;
+    if (t.shot->count()) o.mode = RunMode::Screenshot;
+    if (t.sheet->count()) o.mode = RunMode::ContactSheet;
+    if (t.render->count()) o.mode = RunMode::Render;
+    if (t.bench) o.mode = RunMode::Bench;
+    return "";
+}
+
+// Options that only make sense with some modes.
+std::string checkModeOptions(const Typed& t, const LaunchOptions& o) {
+    struct Needs {
+        CLI::Option* option;
+        bool allowed;
+        const char* with;
+    };
+    const bool show = o.mode == RunMode::Show;
+    const bool sheet = o.mode == RunMode::ContactSheet;
+    const bool render = o.mode == RunMode::Render;
+    const char* const live = "live playback (not with --screenshot, --render or --bench)";
+    const char* const draws = "the modes that draw (not with --join)";
+    const Needs needs[] = {
+        {t.output, o.mode == RunMode::Screenshot, "--screenshot"},
+        {t.fpsOpt, o.mode != RunMode::Show, "--screenshot, --contact-sheet, --render or --bench"},
+        {t.fromOpt, render || sheet || o.mode == RunMode::Bench, "--render, --contact-sheet or --bench"},
+        {t.toOpt, render || sheet || o.mode == RunMode::Bench, "--render, --contact-sheet or --bench"},
+        {t.everyOpt, sheet, "--contact-sheet"},
+        {t.segmentOpt, render, "--render"},
+        {t.jobsOpt, render, "--render"},
+        {t.resolutionOpt, o.mode != RunMode::Join, draws},
+        {t.aspectOpt, o.mode != RunMode::Join, draws},
+        {t.fsaaOpt, o.mode != RunMode::Join, draws},
+        {t.columnsOpt, sheet, "--contact-sheet"},
+        {t.progress, render || sheet, "--render or --contact-sheet"},
+        {t.crfOpt, render, "--render"},
+        {t.presetOpt, render, "--render"},
+        {t.json, o.mode == RunMode::Bench, "--bench"},
+        {t.startOpt, show, live},
+        {t.vsyncOpt, show, live},
+        {t.offset, show, live},
+        {t.displayOpt, show, live},
+        {t.stats, show, live},
+        {t.windowed, show, live},
+        {t.noOnTop, show, live},
+    };
+    for (const Needs& n : needs) {
+        if (n.option->count() && !n.allowed) return n.option->get_name() + " only works with " + n.with;
+    }
+    // Without --no-dialog the dialog chooses the display; a flag would be ignored.
+    // (--no-dialog is harmless in the headless modes, which never show the dialog.)
+    if (show && !o.noDialog) {
+        for (CLI::Option* opt : {t.resolutionOpt, t.aspectOpt, t.fsaaOpt, t.windowed, t.mute, t.noOnTop}) {
+            if (opt->count()) return opt->get_name() + " needs --no-dialog (otherwise the setup dialog chooses)";
+        }
+    }
+    return "";
+}
+
+// The values every mode reads: display, live playback, frame rate and range.
+std::string readCommon(Typed& t, LaunchOptions& o) {
+    std::string error;
+    // Tiles are small unless asked otherwise: a sheet of the whole show at
+    // the window's size would be enormous.
+    if (o.mode == RunMode::ContactSheet && !t.resolutionOpt->count()) t.resolution = "320x180";
+    if (!parseResolution(t.resolution, o.width, o.height, error)) return error;
+    o.aspectRatio = nearestAspectRatio(o.width, o.height);
+    if (t.aspectOpt->count() && !parseAspect(t.aspect, o.aspectRatio, error)) return error;
+    if (!intOption("--fsaa", t.fsaa, 0, 16, o.fsaaSamples, error)) return error;
+    if (!intOption("--start", t.start, 0, kShowEndMs - 1, o.startMs, error)) return error;
+    if (t.vsync == "on") {
+        o.vsync = true;
+    } else if (t.vsync == "off") {
+        o.vsync = false;
+    } else {
+        return "--vsync: '" + t.vsync + "' is not on or off";
+    }
+    if (!intOption("--audio-offset", t.audioOffset, -10000, 10000, o.audioOffsetMs, error)) return error;
+    // Whether the display exists is asked of the desktop when the show starts.
+    if (!intOption("--display", t.displayIndex, 0, 63, o.display, error)) return error;
+    if (t.stats->count() && o.statsPath.empty()) return "--stats: the path is empty";
+    if (!parseFrameRate(t.fps, o.fps, error)) return error;
+    if (!intOption("--from", t.from, 0, kShowEndMs - 1, o.fromMs, error)) return error;
+    if (!intOption("--to", t.to, 1, kShowEndMs, o.toMs, error)) return error;
+    if (o.fromMs >= o.toMs) return "--from " + t.from + " must lie before --to " + t.to;
+    return "";
+}
+
+std::string readScreenshot(const Typed& t, LaunchOptions& o) {
+    std::string error;
+    if (!parseMoments(t.screenshot, o.screenshotMoments, error)) return error;
+    if (o.outputPath.empty()) return "--screenshot needs --output FILE.png";
+    if (o.screenshotMoments.size() == 1 && !endsWithNoCase(o.outputPath, ".png"))
+        return "--output: '" + o.outputPath + "' must end in .png";
+    if (o.screenshotMoments.size() > 1 && endsWithNoCase(o.outputPath, ".png"))
+        return "--output: '" + o.outputPath + "' must be a folder for several moments (the pictures are "
+               "named by their moment, 008000.png)";
+    return "";
+}
+
+std::string readContactSheet(const Typed& t, LaunchOptions& o) {
+    std::string error;
+    if (o.contactSheetPath.empty() || !endsWithNoCase(o.contactSheetPath, ".png"))
+        return "--contact-sheet: '" + o.contactSheetPath + "' must end in .png";
+    if (!intOption("--every", t.every, 1, kShowEndMs, o.everyMs, error)) return error;
+    if (!intOption("--columns", t.columns, 1, 1000, o.columns, error)) return error;
+    const SheetLayout l = sheetLayout(o.fromMs, o.toMs, o.everyMs, o.columns, o.width, o.height);
+    if (l.width > kMaxPictureSide || l.height > kMaxPictureSide) {
+        return "--contact-sheet: " + std::to_string(l.tiles) + " tiles of " + t.resolution + " make a " +
+               std::to_string(l.width) + "x" + std::to_string(l.height) + " picture, larger than " +
+               std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) +
+               " (choose a smaller --resolution, other --columns or a larger --every)";
+    }
+    return "";
+}
+
+// --crf and --preset: only for a video, within its encoder's range.
+std::string readEncoder(const Typed& t, LaunchOptions& o) {
+    if (!t.crfOpt->count() && !t.presetOpt->count()) return "";
+    std::string error;
+    const std::string ext = lowerExtension(o.renderPath);
+    const bool webm = ext == "webm";
+    const bool video = webm || ext == "mp4" || ext == "mkv" || ext == "mov";
+    const char* option = t.crfOpt->count() ? "--crf" : "--preset";
+    if (!video) return std::string(option) + " only works with a video (.mp4, .mkv, .mov or .webm)";
+    if (t.crfOpt->count() && !intOption("--crf", t.crf, 0, webm ? 63 : 51, o.crf, error)) return error;
+    if (t.presetOpt->count()) {
+        if (webm) return "--preset only works with H.264 video (.mp4, .mkv or .mov)";
+        static const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                               "medium",    "slow",      "slower",   "veryslow"};
+        if (std::find(std::begin(kPresets), std::end(kPresets), t.preset) == std::end(kPresets)) {
+            return "--preset: '" + t.preset + "' is not one of ultrafast, superfast, veryfast, faster, "
+                   "fast, medium, slow, slower, veryslow";
+        }
+        o.preset = t.preset;
+    }
+    return "";
+}
+
+// --segment and --jobs: pieces of the render's frames.
+std::string readPieces(const Typed& t, LaunchOptions& o) {
+    std::string error;
+    const int64_t frames = o.fps.framesFor(o.toMs - o.fromMs);
+    if (t.segmentOpt->count()) {
+        long long k = 0, n = 0;
+        const auto slash = t.segment.find('/');
+        if (slash == std::string::npos || !parseWholeNumber(t.segment.substr(0, slash), k) ||
+            !parseWholeNumber(t.segment.substr(slash + 1), n) || k < 1 || n < 1 || k > n) {
+            return "--segment: '" + t.segment + "' is not K/N with 1 <= K <= N (for example 2/8)";
+        }
+        if (n > frames) {
+            return "--segment " + t.segment + ": " + std::to_string(frames) + " frames cannot make " +
+                   std::to_string(n) + " pieces";
+        }
+        o.segment = static_cast<int>(k);
+        o.segments = static_cast<int>(n);
+    }
+    if (!intOption("--jobs", t.jobs, 1, 256, o.jobs, error)) return error;
+    if (o.jobs > 1 && t.segmentOpt->count()) return "--jobs and --segment cannot be combined";
+    if (o.jobs > frames) {
+        return "--jobs " + t.jobs + ": " + std::to_string(frames) + " frames cannot make " + t.jobs + " pieces";
+    }
+    return "";
+}
+
+std::string readJoin(const Typed& t, LaunchOptions& o) {
+    o.joinPath = t.join.front();
+    o.joinPieces.assign(t.join.begin() + 1, t.join.end());
+    static const char* const kVideos[] = {".mp4", ".mkv", ".mov", ".webm"};
+    bool video = false;
+    for (const char* ext : kVideos) video = video || endsWithNoCase(o.joinPath, ext);
+    if (!video) return "--join: '" + o.joinPath + "' must end in .mp4, .mkv, .mov or .webm";
+    for (const std::string& piece : o.joinPieces) {
+        if (piece == o.joinPath) return "--join: the output " + piece + " is also given as a piece";
+    }
+    return "";
+}
+
+// Every check after parsing, in the order the messages are given.
+std::string checkValues(Typed& t, LaunchOptions& o) {
+    std::string error = chooseMode(t, o);
+    if (error.empty()) error = checkModeOptions(t, o);
+    if (error.empty()) error = readCommon(t, o);
+    if (error.empty() && o.mode == RunMode::Screenshot) error = readScreenshot(t, o);
+    if (error.empty() && o.mode == RunMode::ContactSheet) error = readContactSheet(t, o);
+    if (error.empty() && o.mode == RunMode::Render && o.renderPath.empty()) error = "--render: the output path is empty";
+    if (error.empty()) error = readEncoder(t, o);
+    if (error.empty() && o.mode == RunMode::Render) error = readPieces(t, o);
+    if (error.empty() && o.mode == RunMode::Join) error = readJoin(t, o);
+    if (error.empty() && t.data->count() && o.dataPath.empty()) error = "--data: the path is empty";
+    return error;
+}
+
+}  // namespace
+
 CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOptions& o) {
     CommandLineResult result;
     CLI::App app("Lumivarre: a real-time audiovisual show. Without options the setup dialog "
@@ -230,92 +479,10 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
                  "lumivarre");
     app.set_version_flag("--version", std::string("lumivarre ") + LUMIVARRE_VERSION);
     app.get_formatter()->column_width(34);
-
-    std::string resolution = "1024x768", aspect, fsaa = "2", start = "0", screenshot, fps = "60";
-    std::string from = "0", to = std::to_string(kShowEndMs), vsync = "on", audioOffset = "0", displayIndex = "0";
-
-    const std::string display = "Display (with --no-dialog, or for the headless modes)";
-    auto* noDialog = app.add_flag("--no-dialog", o.noDialog, "Skip the setup dialog; the options below choose")
-                         ->group(display);
-    auto* optResolution = app.add_option("--resolution", resolution, "Window or picture size WxH (any size)")
-                              ->default_str("1024x768")->type_name("WxH")->group(display);
-    auto* optAspect = app.add_option("--aspect", aspect,
-                                     "Picture aspect 4:3, 16:10 or 16:9 (default: nearest the resolution's shape)")
-                          ->type_name("4:3|16:10|16:9")->group(display);
-    auto* optFsaa = app.add_option("--fsaa", fsaa, "Antialiasing samples 0..16 (the driver may offer fewer)")
-                        ->default_str("2")->type_name("N")->group(display);
-    auto* optWindowed = app.add_flag("--windowed", o.windowed, "A window instead of full screen")->group(display);
-    auto* optMute = app.add_flag("--mute", o.mute, "No sound (a video gets no audio track)")->group(display);
-    auto* optNoOnTop = app.add_flag("--no-on-top", o.noOnTop, "Do not keep the window above others")->group(display);
-
-    const std::string live = "Live playback";
-    auto* optStart = app.add_option("--start", start, "Begin at music position MS")->default_str("0")->type_name("MS")->group(live);
-    auto* optVsync = app.add_option("--vsync", vsync, "Wait for the display's refresh: on or off")
-                         ->default_str("on")->type_name("on|off")->group(live);
-    auto* optOffset = app.add_option("--audio-offset", audioOffset,
-                                     "Shift the picture against the sound by MS (positive: picture earlier, for a display that lags)")
-                          ->default_str("0")->type_name("MS")->group(live);
-    auto* optDisplay = app.add_option("--display", displayIndex,
-                                      "The monitor to show on (and to open the dialog on): 0 is the primary")
-                           ->default_str("0")->type_name("N")->group(live);
-    auto* optStats = app.add_option("--stats", o.statsPath, "Also write one CSV row of timings per frame")
-                         ->type_name("FILE.csv")->group(live);
-
-    auto* optData = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")
-        ->type_name("FILE")->group("Data");
-
-    const std::string headless = "Headless (no display needed)";
-    auto* optShot = app.add_option("--screenshot", screenshot,
-                                   "Write the frame at music position MS to --output; several moments "
-                                   "(MS,MS,...) go into the folder --output as <MS in six digits>.png, from one run")
-                        ->type_name("MS[,MS...]")->group(headless);
-    auto* optOutput = app.add_option("--output", o.outputPath, "PNG file for --screenshot (a folder for several moments)")
-                          ->type_name("FILE.png|DIR")->group(headless);
-    std::string every = "10000", columns = "4";
-    auto* optSheet = app.add_option("--contact-sheet", o.contactSheetPath,
-                                    "One PNG of the show (or --from/--to) as a grid of frames every --every ms, "
-                                    "each tile --resolution in size (default 320x180 here) and labelled m:ss")
-                         ->type_name("FILE.png")->group(headless);
-    auto* optEvery = app.add_option("--every", every, "Milliseconds between contact-sheet tiles")
-                         ->default_str("10000")->type_name("MS")->group(headless);
-    auto* optColumns = app.add_option("--columns", columns, "Tiles in a row of the contact sheet")
-                           ->default_str("4")->type_name("N")->group(headless);
-    auto* optRender = app.add_option("--render", o.renderPath,
-                                     "Render to OUT: .mp4 .mkv .mov .webm make a video with sound, "
-                                     "anything else a folder of PNG frames and audio.wav")
-                          ->type_name("OUT")->group(headless);
-    auto* optFps = app.add_option("--fps", fps, "Frames per second of show time: 30, 60, 60000/1001, ...")
-                       ->default_str("60")->type_name("F")->group(headless);
-    auto* optFrom = app.add_option("--from", from, "First music position in ms (render, contact sheet, bench)")
-                        ->default_str("0")->type_name("MS")->group(headless);
-    auto* optTo = app.add_option("--to", to, "End music position in ms, not included (render, contact sheet, bench)")
-                      ->default_str(std::to_string(kShowEndMs))->type_name("MS")->group(headless);
-    auto* optProgress = app.add_flag("--progress", o.progress, "Progress bar even when stderr is not a terminal")
-                            ->group(headless);
-    std::string crf, preset;
-    auto* optCrf = app.add_option("--crf", crf,
-                                  "Video quality, lower is better: 0..51 for H.264 (default 18), 0..63 for VP9 (default 30)")
-                       ->type_name("N")->group(headless);
-    auto* optPreset = app.add_option("--preset", preset,
-                                     "H.264 encoder speed: ultrafast superfast veryfast faster fast medium slow "
-                                     "slower veryslow (default veryfast)")
-                          ->type_name("NAME")->group(headless);
-    std::string segment, jobs = "1";
-    std::vector<std::string> join;
-    auto* optSegment = app.add_option("--segment", segment,
-                                      "With --render: only the K-th of N consecutive pieces of the frames "
-                                      "(frame numbers as in the whole render; K from 1)")
-                           ->type_name("K/N")->group(headless);
-    auto* optJobs = app.add_option("--jobs", jobs, "With --render: N pieces rendered side by side, then joined")
-                        ->default_str("1")->type_name("N")->group(headless);
-    auto* optJoin = app.add_option("--join", join,
-                                   "Join the video pieces of one --segment render into OUT without re-encoding, "
-                                   "with the sound of the whole range")
-                        ->expected(2, -1)->type_name("OUT PIECE...")->group(headless);
-    bool bench = false;
-    auto* optBench = app.add_flag("--bench", bench, "Time start-up and every scene's frames (at --fps of show time)")
-                         ->group(headless);
-    auto* optJson = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->type_name("FILE")->group(headless);
+    Typed typed;
+    declareDisplay(app, o, typed);
+    declareLive(app, o, typed);
+    declareHeadless(app, o, typed);
 
     try {
         app.parse(argc, argv);
@@ -329,174 +496,75 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
         result.out = std::string(e.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& e) {
-        result.exitCode = 2;
+        result.exitCode = kExitBadCommandLine;
         result.error = oneLine(std::string("lumivarre: ") + e.what() + " (see --help)");
         return result;
     }
-
-    auto fail = [&](const std::string& message) {
-        result.run = false;
-        result.exitCode = 2;
-        result.error = oneLine("lumivarre: " + message);
+    const std::string error = checkValues(typed, o);
+    if (!error.empty()) {
+        result.exitCode = kExitBadCommandLine;
+        result.error = oneLine("lumivarre: " + error);
         return result;
-    };
-    std::string error;
-
-    // Which mode: at most one of the headless ones.
-    int modes = (optShot->count() > 0) + (optSheet->count() > 0) + (optRender->count() > 0) + (optJoin->count() > 0) +
-                (bench ? 1 : 0);
-    if (modes > 1) return fail("--screenshot, --contact-sheet, --render, --join and --bench cannot be combined");
-    if (optJoin->count()) o.mode = RunMode::Join;
-    if (optShot->count()) o.mode = RunMode::Screenshot;
-    if (optSheet->count()) o.mode = RunMode::ContactSheet;
-    if (optRender->count()) o.mode = RunMode::Render;
-    if (bench) o.mode = RunMode::Bench;
-    (void)optBench;
-
-    // Options that only make sense with some modes.
-    struct Needs {
-        CLI::Option* option;
-        bool allowed;
-        const char* with;
-    };
-    const bool show = o.mode == RunMode::Show;
-    const bool sheet = o.mode == RunMode::ContactSheet;
-    const Needs needs[] = {
-        {optOutput, o.mode == RunMode::Screenshot, "--screenshot"},
-        {optFps, o.mode != RunMode::Show, "--screenshot, --contact-sheet, --render or --bench"},
-        {optFrom, o.mode == RunMode::Render || sheet || o.mode == RunMode::Bench,
-         "--render, --contact-sheet or --bench"},
-        {optTo, o.mode == RunMode::Render || sheet || o.mode == RunMode::Bench, "--render, --contact-sheet or --bench"},
-        {optEvery, sheet, "--contact-sheet"},
-        {optSegment, o.mode == RunMode::Render, "--render"},
-        {optJobs, o.mode == RunMode::Render, "--render"},
-        {optResolution, o.mode != RunMode::Join, "the modes that draw (not with --join)"},
-        {optAspect, o.mode != RunMode::Join, "the modes that draw (not with --join)"},
-        {optFsaa, o.mode != RunMode::Join, "the modes that draw (not with --join)"},
-        {optColumns, sheet, "--contact-sheet"},
-        {optProgress, o.mode == RunMode::Render || sheet, "--render or --contact-sheet"},
-        {optCrf, o.mode == RunMode::Render, "--render"},
-        {optPreset, o.mode == RunMode::Render, "--render"},
-        {optJson, o.mode == RunMode::Bench, "--bench"},
-        {optStart, show, "live playback (not with --screenshot, --render or --bench)"},
-        {optVsync, show, "live playback (not with --screenshot, --render or --bench)"},
-        {optOffset, show, "live playback (not with --screenshot, --render or --bench)"},
-        {optDisplay, show, "live playback (not with --screenshot, --render or --bench)"},
-        {optStats, show, "live playback (not with --screenshot, --render or --bench)"},
-        {optWindowed, show, "live playback (not with --screenshot, --render or --bench)"},
-        {optNoOnTop, show, "live playback (not with --screenshot, --render or --bench)"},
-    };
-    for (const Needs& n : needs) {
-        if (n.option->count() && !n.allowed) return fail(n.option->get_name() + " only works with " + n.with);
     }
-    // Without --no-dialog the dialog chooses the display; a flag would be ignored.
-    if (show && !o.noDialog) {
-        for (CLI::Option* opt : {optResolution, optAspect, optFsaa, optWindowed, optMute, optNoOnTop}) {
-            if (opt->count()) return fail(opt->get_name() + " needs --no-dialog (otherwise the setup dialog chooses)");
-        }
-    }
-    (void)noDialog;  // harmless in the headless modes, which never show the dialog
-
-    // Tiles are small unless asked otherwise: a sheet of the whole show at
-    // the window's size would be enormous.
-    if (sheet && !optResolution->count()) resolution = "320x180";
-    if (!parseResolution(resolution, o.width, o.height, error)) return fail(error);
-    o.aspectRatio = nearestAspectRatio(o.width, o.height);
-    if (optAspect->count() && !parseAspect(aspect, o.aspectRatio, error)) return fail(error);
-    if (!intOption("--fsaa", fsaa, 0, 16, o.fsaaSamples, error)) return fail(error);
-    if (!intOption("--start", start, 0, kShowEndMs - 1, o.startMs, error)) return fail(error);
-    if (vsync == "on") {
-        o.vsync = true;
-    } else if (vsync == "off") {
-        o.vsync = false;
-    } else {
-        return fail("--vsync: '" + vsync + "' is not on or off");
-    }
-    if (!intOption("--audio-offset", audioOffset, -10000, 10000, o.audioOffsetMs, error)) return fail(error);
-    // Whether the display exists is asked of the desktop when the show starts.
-    if (!intOption("--display", displayIndex, 0, 63, o.display, error)) return fail(error);
-    if (optStats->count() && o.statsPath.empty()) return fail("--stats: the path is empty");
-    if (!parseFrameRate(fps, o.fps, error)) return fail(error);
-    if (!intOption("--from", from, 0, kShowEndMs - 1, o.fromMs, error)) return fail(error);
-    if (!intOption("--to", to, 1, kShowEndMs, o.toMs, error)) return fail(error);
-    if (o.fromMs >= o.toMs) return fail("--from " + from + " must lie before --to " + to);
-
-    if (o.mode == RunMode::Screenshot) {
-        if (!parseMoments(screenshot, o.screenshotMoments, error)) return fail(error);
-        if (o.outputPath.empty()) return fail("--screenshot needs --output FILE.png");
-        if (o.screenshotMoments.size() == 1 && !endsWithNoCase(o.outputPath, ".png"))
-            return fail("--output: '" + o.outputPath + "' must end in .png");
-        if (o.screenshotMoments.size() > 1 && endsWithNoCase(o.outputPath, ".png"))
-            return fail("--output: '" + o.outputPath + "' must be a folder for several moments (the pictures are "
-                        "named by their moment, 008000.png)");
-    }
-    if (sheet) {
-        if (o.contactSheetPath.empty() || !endsWithNoCase(o.contactSheetPath, ".png"))
-            return fail("--contact-sheet: '" + o.contactSheetPath + "' must end in .png");
-        if (!intOption("--every", every, 1, kShowEndMs, o.everyMs, error)) return fail(error);
-        if (!intOption("--columns", columns, 1, 1000, o.columns, error)) return fail(error);
-        const SheetLayout l = sheetLayout(o.fromMs, o.toMs, o.everyMs, o.columns, o.width, o.height);
-        if (l.width > kMaxPictureSide || l.height > kMaxPictureSide) {
-            return fail("--contact-sheet: " + std::to_string(l.tiles) + " tiles of " + resolution + " make a " +
-                        std::to_string(l.width) + "x" + std::to_string(l.height) + " picture, larger than " +
-                        std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) +
-                        " (choose a smaller --resolution, other --columns or a larger --every)");
-        }
-    }
-    if (o.mode == RunMode::Render && o.renderPath.empty()) return fail("--render: the output path is empty");
-    if (optCrf->count() || optPreset->count()) {
-        const std::string ext = lowerExtension(o.renderPath);
-        const bool webm = ext == "webm";
-        const bool video = webm || ext == "mp4" || ext == "mkv" || ext == "mov";
-        const char* option = optCrf->count() ? "--crf" : "--preset";
-        if (!video) return fail(std::string(option) + " only works with a video (.mp4, .mkv, .mov or .webm)");
-        if (optCrf->count() && !intOption("--crf", crf, 0, webm ? 63 : 51, o.crf, error)) return fail(error);
-        if (optPreset->count()) {
-            if (webm) return fail("--preset only works with H.264 video (.mp4, .mkv or .mov)");
-            static const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
-                                                   "medium",    "slow",      "slower",   "veryslow"};
-            if (std::find(std::begin(kPresets), std::end(kPresets), preset) == std::end(kPresets)) {
-                return fail("--preset: '" + preset + "' is not one of ultrafast, superfast, veryfast, faster, "
-                            "fast, medium, slow, slower, veryslow");
-            }
-            o.preset = preset;
-        }
-    }
-    if (o.mode == RunMode::Render) {
-        const int64_t frames = o.fps.framesFor(o.toMs - o.fromMs);
-        if (optSegment->count()) {
-            long long k = 0, n = 0;
-            const auto slash = segment.find('/');
-            if (slash == std::string::npos || !parseInt(segment.substr(0, slash), k) ||
-                !parseInt(segment.substr(slash + 1), n) || k < 1 || n < 1 || k > n) {
-                return fail("--segment: '" + segment + "' is not K/N with 1 <= K <= N (for example 2/8)");
-            }
-            if (n > frames) {
-                return fail("--segment " + segment + ": " + std::to_string(frames) + " frames cannot make " +
-                            std::to_string(n) + " pieces");
-            }
-            o.segment = static_cast<int>(k);
-            o.segments = static_cast<int>(n);
-        }
-        if (!intOption("--jobs", jobs, 1, 256, o.jobs, error)) return fail(error);
-        if (o.jobs > 1 && optSegment->count()) return fail("--jobs and --segment cannot be combined");
-        if (o.jobs > frames) {
-            return fail("--jobs " + jobs + ": " + std::to_string(frames) + " frames cannot make " + jobs + " pieces");
-        }
-    }
-    if (o.mode == RunMode::Join) {
-        o.joinPath = join.front();
-        o.joinPieces.assign(join.begin() + 1, join.end());
-        static const char* const kVideos[] = {".mp4", ".mkv", ".mov", ".webm"};
-        bool video = false;
-        for (const char* ext : kVideos) video = video || endsWithNoCase(o.joinPath, ext);
-        if (!video) return fail("--join: '" + o.joinPath + "' must end in .mp4, .mkv, .mov or .webm");
-        for (const std::string& piece : o.joinPieces) {
-            if (piece == o.joinPath) return fail("--join: the output " + piece + " is also given as a piece");
-        }
-    }
-    if (optData->count() && o.dataPath.empty()) return fail("--data: the path is empty");
-
     result.run = true;
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// >>back to a command line
+// ---------------------------------------------------------------------------
+
+std::vector<std::string> commandLineOf(const LaunchOptions& o) {
+    std::vector<std::string> args;
+    auto add = [&](std::initializer_list<std::string> words) { args.insert(args.end(), words); };
+    const bool show = o.mode == RunMode::Show;
+    const bool draws = o.mode != RunMode::Join && (!show || o.noDialog);
+    const bool ranged = o.mode == RunMode::Render || o.mode == RunMode::ContactSheet || o.mode == RunMode::Bench;
+    if (!o.dataPath.empty()) add({"--data", o.dataPath});
+    if (draws) {
+        add({"--resolution", std::to_string(o.width) + "x" + std::to_string(o.height), "--aspect",
+             aspectName(o.aspectRatio), "--fsaa", std::to_string(o.fsaaSamples)});
+    }
+    if (!show && o.mode != RunMode::Join) add({"--fps", o.fps.text()});
+    if (ranged) add({"--from", std::to_string(o.fromMs), "--to", std::to_string(o.toMs)});
+    switch (o.mode) {
+    case RunMode::Show:
+        break;
+    case RunMode::Screenshot: {
+        std::string moments;
+        for (int ms : o.screenshotMoments) moments += (moments.empty() ? "" : ",") + std::to_string(ms);
+        add({"--screenshot", moments, "--output", o.outputPath});
+        break;
+    }
+    case RunMode::ContactSheet:
+        add({"--contact-sheet", o.contactSheetPath, "--every", std::to_string(o.everyMs), "--columns",
+             std::to_string(o.columns)});
+        break;
+    case RunMode::Render:
+        add({"--render", o.renderPath});
+        if (o.segments > 0) add({"--segment", std::to_string(o.segment) + "/" + std::to_string(o.segments)});
+        if (o.jobs > 1) add({"--jobs", std::to_string(o.jobs)});
+        break;
+    case RunMode::Join:
+        add({"--join", o.joinPath});
+        args.insert(args.end(), o.joinPieces.begin(), o.joinPieces.end());
+        break;
+    case RunMode::Bench:
+        add({"--bench"});
+        if (!o.jsonPath.empty()) add({"--json", o.jsonPath});
+        break;
+    }
+    if (o.noDialog) add({"--no-dialog"});
+    if (o.mute && (draws || o.mode == RunMode::Join)) add({"--mute"});
+    if (o.crf >= 0) add({"--crf", std::to_string(o.crf)});
+    if (!o.preset.empty()) add({"--preset", o.preset});
+    if (o.progress && (o.mode == RunMode::Render || o.mode == RunMode::ContactSheet)) add({"--progress"});
+    if (show) {
+        if (o.noDialog && o.windowed) add({"--windowed"});
+        if (o.noDialog && o.noOnTop) add({"--no-on-top"});
+        add({"--start", std::to_string(o.startMs), "--vsync", o.vsync ? "on" : "off", "--audio-offset",
+             std::to_string(o.audioOffsetMs), "--display", std::to_string(o.display)});
+        if (!o.statsPath.empty()) add({"--stats", o.statsPath});
+    }
+    return args;
 }

@@ -7,24 +7,7 @@
 #include <string>
 #include <vector>
 
-// A frame rate as an exact fraction ("60", "60000/1001", "29.97").
-struct FrameRate {
-    int64_t num = 60;
-    int64_t den = 1;
-
-    double value() const { return static_cast<double>(num) / static_cast<double>(den); }
-    // Music position offset of frame k in ms: round(k * 1000 / rate), exact.
-    int64_t frameOffsetMs(int64_t k) const;
-    // Engine time of frame k in seconds: k / rate.
-    double frameTime(int64_t k) const { return static_cast<double>(k) * den / num; }
-    // Frames needed so that frame positions cover [0, durationMs): ceil(d * rate / 1000).
-    int64_t framesFor(int64_t durationMs) const;
-    std::string text() const;  // "60" or "60000/1001"
-};
-
-// Parses "60", "60000/1001" or "29.97"; false (and `error`) when it is not a
-// positive rate of at most 1000 fps.
-bool parseFrameRate(const std::string& text, FrameRate& rate, std::string& error);
+#include "app/frame_rate.h"
 
 enum class RunMode {
     Show,        // live, with the setup dialog unless --no-dialog
@@ -106,6 +89,14 @@ struct CommandLineResult {
 };
 
 CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOptions& options);
+
+// The command line (without the program's name) that parses to `options`
+// again: how a run hands its options to another process (the pieces of
+// --jobs). Options at their defaults may be written out too.
+std::vector<std::string> commandLineOf(const LaunchOptions& options);
+
+// "4:3", "16:10" or "16:9" for aspect ratio 0, 1 or 2 (anything else: "16:9").
+const char* aspectName(int aspectRatio);
 
 // The aspect ratio nearest the shape of width x height (0 = 4:3, 1 = 16:10, 2 = 16:9).
 int nearestAspectRatio(int width, int height);

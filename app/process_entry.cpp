@@ -1,33 +1,19 @@
 // The process entry: reads the command line, then runs the live show or one of
 // the headless modes (screenshot, render, bench).
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "app/process_entry.h"
 
-#include "app/bench.h"
+#include "app/bench/bench.h"
+#include "app/capture/render.h"
+#include "app/capture/render_pieces.h"
+#include "app/capture/screenshots.h"
 #include "app/command_line.h"
-#include "app/headless_driver.h"
-#include "app/render_pieces.h"
-#include "app/screenshots.h"
-#include "app/show_main.h"
+#include "app/exit_codes.h"
+#include "app/live/live_show.h"
+#include "app/system/files.h"
 #include "platform/platform.h"
-
-namespace {
-
-std::string programDir() {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return "";
-    const std::string exe(path, static_cast<size_t>(n));
-    const auto slash = exe.find_last_of('/');
-    return slash == std::string::npos ? "" : exe.substr(0, slash);
-}
-
-}  // namespace
 
 int lumivarreMain(int argc, char** argv) {
     LaunchOptions options;
@@ -57,7 +43,7 @@ int lumivarreMain(int argc, char** argv) {
         std::fprintf(stderr,
                      "lumivarre: no display to show on; render headless with --screenshot MS --output FILE.png "
                      "or --render OUT, or start with --no-dialog where a display is available\n");
-        return 1;
+        return kExitFailure;
     }
     return runShow(options, archive);
 }

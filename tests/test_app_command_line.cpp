@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/frame_plan.h"
+#include "app/show/frame_plan.h"
 
 namespace {
 
@@ -349,4 +350,55 @@ TEST(FramePlan, WarmUpRunsTheGridBeforeTheShownMoment) {
     EXPECT_EQ(render.positionOf(1), 1033);
     EXPECT_EQ(render.positionOf(2), 1067);
     EXPECT_NEAR(render.timeOf(3), 1.1, 1e-12);
+}
+
+namespace {
+
+// Every field, so that two option sets compare whole.
+auto fieldsOf(const LaunchOptions& o) {
+    return std::make_tuple(o.mode, o.noDialog, o.width, o.height, o.aspectRatio, o.fsaaSamples, o.windowed, o.mute,
+                           o.noOnTop, o.startMs, o.vsync, o.audioOffsetMs, o.display, o.statsPath, o.dataPath,
+                           o.screenshotMoments, o.outputPath, o.contactSheetPath, o.everyMs, o.columns, o.renderPath,
+                           o.segment, o.segments, o.jobs, o.joinPath, o.joinPieces, o.fps.num, o.fps.den, o.fromMs,
+                           o.toMs, o.progress, o.crf, o.preset, o.jsonPath);
+}
+
+}  // namespace
+
+// A run hands its options to another process (the pieces of --jobs) as a
+// command line: parsing that line gives the same options back, in every mode.
+TEST(CommandLine, OptionsRoundTripThroughTheirCommandLine) {
+    const std::vector<std::vector<const char*>> lines = {
+        {},
+        {"--no-dialog", "--resolution", "1280x720", "--fsaa", "4", "--windowed", "--mute", "--no-on-top", "--start",
+         "96000", "--vsync", "off", "--audio-offset", "-40", "--data", "/tmp/x.pak", "--display", "1", "--stats",
+         "frames.csv"},
+        {"--display", "2", "--stats", "s.csv"},
+        {"--screenshot", "13500,8000", "--output", "shots", "--resolution", "320x240", "--fps", "60000/1001"},
+        {"--screenshot", "0", "--output", "a.png", "--aspect", "16:10", "--no-dialog", "--mute"},
+        {"--contact-sheet", "s.png", "--every", "5000", "--columns", "3", "--from", "1000", "--to", "60000",
+         "--progress"},
+        {"--render", "out.mp4", "--fps", "29.97", "--from", "31000", "--to", "33000", "--crf", "20", "--preset",
+         "slow", "--segment", "2/3", "--mute", "--resolution", "320x240"},
+        {"--render", "frames", "--jobs", "4", "--fsaa", "0", "--aspect", "4:3", "--progress"},
+        {"--render", "v.webm", "--crf", "40", "--to", "2000"},
+        {"--join", "all.mkv", "p1.mkv", "p2.mkv", "--mute", "--data", "d.pak"},
+        {"--bench", "--json", "b.json", "--from", "100000", "--to", "101000", "--fps", "30"},
+    };
+    for (const std::vector<const char*>& line : lines) {
+        LaunchOptions first;
+        const CommandLineResult parsed = parse(line, first);
+        ASSERT_TRUE(parsed.run) << parsed.error;
+        const std::vector<std::string> again = commandLineOf(first);
+        std::vector<const char*> words;
+        std::string shown;
+        for (const std::string& word : again) {
+            words.push_back(word.c_str());
+            shown += " " + word;
+        }
+        LaunchOptions second;
+        const CommandLineResult reparsed = parse(words, second);
+        ASSERT_TRUE(reparsed.run) << reparsed.error << "\n  from:" << shown;
+        EXPECT_TRUE(fieldsOf(first) == fieldsOf(second)) << "changed on the way:" << shown;
+    }
 }

@@ -3,7 +3,7 @@
 // frame's own parts (presenting, the rest) one figure per frame.
 #include <gtest/gtest.h>
 
-#include "app/frame_profile.h"
+#include "app/bench/frame_profile.h"
 #include "test_render_support.h"
 
 namespace {

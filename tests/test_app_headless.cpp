@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/png_image.h"
+#include "app/capture/png_image.h"
 #include "test_app_support.h"
 #include "test_engine_fixture.h"
 

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/frame_plan.h"
-#include "app/png_image.h"
-#include "app/show_main.h"
-#include "app/show_settings.h"
+#include "app/show/frame_plan.h"
+#include "app/capture/png_image.h"
+#include "app/live/live_show.h"
 #include "engine/orbisane.h"
 #include "test_app_support.h"
 
@@ -45,12 +44,10 @@ TEST(LiveStart, FirstFrameAtTheStartIsTheScreenshotOfThatMoment) {
     launch.windowed = true;
     launch.mute = true;
     launch.startMs = startMs;
-    OrbOptions engineOptions;  // live, not headless
-    engineOptions.startMs = startMs;
-    orbConfigure(engineOptions);
-    ShowSettings settings;
-    applyLaunchSettings(launch);
-    startShow(LUMIVARRE_TEST_DATA);
+    ShowConfig config = showConfig(launch, LUMIVARRE_TEST_DATA);
+    config.engine = OrbOptions{};  // live, not headless
+    config.engine.startMs = startMs;
+    startShow(config);
     // The catch-up's last frame was 199983 ms; the live clock starts at 200000.
     EXPECT_GE(orbGetModulePosition(), startMs) << "the clocks are live again after the catch-up";
     // Engine time too is where a run from the start has it: the opening

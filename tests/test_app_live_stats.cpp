@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/live_stats.h"
+#include "app/live/live_stats.h"
 #include "test_app_support.h"
 
 namespace {

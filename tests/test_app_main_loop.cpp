@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/show_main.h"
+#include "app/live/live_show.h"
 #include "engine/orbisane.h"
 #include "platform/platform.h"
 #include "toolkit/opening_volume.h"

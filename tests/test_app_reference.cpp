@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/png_image.h"
+#include "app/capture/png_image.h"
 #include "test_app_support.h"
 
 namespace {

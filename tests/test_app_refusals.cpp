@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/headless_driver.h"
+#include "app/capture/render.h"
 #include "engine/orbisane.h"
 #include "gl/desktop_gl.h"
 #include "platform/platform.h"

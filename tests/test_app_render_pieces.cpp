@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render_pieces.h"
+#include "app/capture/render_pieces.h"
 #include "test_app_support.h"
 
 using testsupport::ProgramResult;

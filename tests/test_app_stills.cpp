@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/contact_sheet.h"
-#include "app/png_image.h"
-#include "app/screenshots.h"
+#include "app/capture/contact_sheet.h"
+#include "app/capture/png_image.h"
+#include "app/capture/screenshots.h"
 #include "test_app_support.h"
 
 using testsupport::ProgramResult;

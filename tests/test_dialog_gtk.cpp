@@ -15,10 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/dialog_gtk.h"
-#include "app/dialog_logic.h"
-#include "app/setup_dialog.h"
-#include "app/show_settings.h"
+#include "app/dialog/dialog_gtk.h"
+#include "app/dialog/dialog_logic.h"
+#include "app/dialog/setup_dialog.h"
+#include "app/dialog/show_settings.h"
 
 namespace {
 

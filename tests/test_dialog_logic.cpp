@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_logic.h"
-#include "app/show_settings.h"
+#include "app/dialog/dialog_logic.h"
+#include "app/dialog/show_settings.h"
 
 namespace {
 

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/frame_plan.h"
-#include "app/png_image.h"
-#include "app/show_main.h"
-#include "app/show_settings.h"
+#include "app/show/frame_plan.h"
+#include "app/capture/png_image.h"
+#include "app/live/live_show.h"
 #include "engine/orbisane.h"
 #include "platform/platform.h"
 #include "test_app_support.h"
@@ -87,7 +86,6 @@ TEST_P(LiveScreen, FullScreenFitsThePictureAndDrawsWhatHeadlessDraws) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     // The live show, full screen, on the fixed clock of a headless run.
-    ShowSettings settings;
     LaunchOptions launch;
     launch.noDialog = true;
     launch.width = c.width;
@@ -97,9 +95,9 @@ TEST_P(LiveScreen, FullScreenFitsThePictureAndDrawsWhatHeadlessDraws) {
     launch.aspectRatio = std::string(c.aspect) == "16:9" ? 2 : 0;
     launch.fsaaSamples = 2;
     launch.mute = true;
-    applyLaunchSettings(launch);
-    orbConfigure(OrbOptions{});
-    startShow(LUMIVARRE_TEST_DATA);
+    ShowConfig config = showConfig(launch, LUMIVARRE_TEST_DATA);
+    config.engine = OrbOptions{};
+    startShow(config);
     EXPECT_TRUE(orbIsFullscreen());
     EXPECT_EQ(orbGetWindowWidth(), c.width) << "the window as the show sees it is the picture";
     EXPECT_EQ(orbGetWindowHeight(), c.height);

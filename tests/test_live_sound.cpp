@@ -15,8 +15,7 @@
 #include <functional>
 
 #include "app/command_line.h"
-#include "app/show_main.h"
-#include "app/show_settings.h"
+#include "app/live/live_show.h"
 #include "engine/orbisane.h"
 #include "test_app_support.h"
 
@@ -53,18 +52,16 @@ LiveRun runLive(const char* audioDriver, int startMs, bool ramp,
     LiveRun run;
     orbSetLogSink([&](const std::string& line) { run.log += line; });
 
-    ShowSettings settings;
     LaunchOptions launch;
     launch.noDialog = true;
     launch.windowed = true;
     launch.width = 64;
     launch.height = 48;
     launch.fsaaSamples = 0;
-    applyLaunchSettings(launch);
-    OrbOptions options;
-    options.startMs = startMs;
-    orbConfigure(options);
-    startShow(LUMIVARRE_TEST_DATA);
+    ShowConfig config = showConfig(launch, LUMIVARRE_TEST_DATA);
+    config.engine = OrbOptions{};
+    config.engine.startMs = startMs;
+    startShow(config);
 
     MainLoopState state;
     state.sound = ramp;

@@ -1,0 +1,8 @@
+// What the program says on stderr when it stops short: one line, named after
+// the program. Every mode reports its errors through here.
+#pragma once
+
+#include <string>
+
+// "lumivarre: <message>" and a line break, on stderr.
+void printError(const std::string& message);

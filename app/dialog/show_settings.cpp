@@ -1,0 +1,6 @@
+// The process-wide settings record.
+#include "app/dialog/show_settings.h"
+
+ShowSettingsValues ShowSettings::values;
+
+ShowSettings::ShowSettings() { values = ShowSettingsValues(); }

@@ -1,6 +1,0 @@
-// The process-wide settings record.
-#include "app/show_settings.h"
-
-ShowSettingsValues ShowSettings::values;
-
-ShowSettings::ShowSettings() { values = ShowSettingsValues(); }

@@ -1,0 +1,52 @@
+// Child processes: other programs (ffmpeg, ffprobe) and further copies of this
+// one (--jobs), started without a shell, waited for, and stopped with us. The
+// interface names no POSIX type, so that another system's implementation can
+// sit beside child_process_posix.cpp; nothing here forks.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ChildSetup {
+    bool searchPath = false;     // args[0] is a name looked up on PATH, not a path
+    bool stdinFromNull = false;  // the child reads nothing
+    // The child's descriptors, made in order: (its number, this process's descriptor).
+    std::vector<std::pair<int, int>> descriptors;
+    // A process group of its own, with SIGPIPE, SIGINT and SIGTERM at their
+    // defaults: Ctrl-C in the terminal reaches only this process, which ends
+    // the child cleanly itself.
+    bool ownGroup = false;
+};
+
+// How a child ended: by itself with `code`, or stopped by a signal.
+struct ChildEnd {
+    bool exited = false;
+    int code = 0;
+};
+
+class ChildProcess {
+public:
+    // Starts args[0] with `args`; 0, or the system's error number when it
+    // could not start.
+    int start(const std::vector<std::string>& args, const ChildSetup& setup = {});
+    bool started() const { return id_ > 0; }
+    // Waits until it has ended (only once).
+    ChildEnd wait();
+    // Without waiting: true, with `end`, once it has ended.
+    bool ended(ChildEnd& end);
+    // Asks it to end (SIGTERM), as an interrupt would.
+    void stop();
+
+private:
+    long long id_ = -1;
+};
+
+// Waits for every child; an interrupt of this process (SIGINT, SIGTERM) is
+// passed on once to those still running, so they stop as cleanly as we do.
+std::vector<ChildEnd> waitForChildren(std::vector<ChildProcess>& children);
+
+// Runs a program found on PATH, reading nothing, and collects what it prints
+// on stdout and stderr. Its exit code; -1 when it could not start or did not
+// end by itself.
+int runTool(const std::vector<std::string>& args, std::string& output);

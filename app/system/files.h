@@ -1,0 +1,35 @@
+// Files and folders the program reads and writes: where the program itself
+// lies, whether an output can be written, folders made on demand, programs
+// found on PATH and temporary files. POSIX calls only.
+#pragma once
+
+#include <string>
+
+// This program's file (empty when the system does not say) and its folder
+// (empty then, too).
+std::string programPath();
+std::string programDir();
+
+// The folder a path lies in: "." for a bare name, "/" for a name at the root.
+std::string parentDir(const std::string& path);
+bool isDir(const std::string& path);
+bool pathExists(const std::string& path);
+
+// mkdir -p; false with errno set on failure (ENOTDIR: a file is in the way).
+bool makeDirs(const std::string& path);
+
+// Whether a file can be written at `path` (its folder exists and is writable,
+// it is not a folder). Empty when fine, else a message starting with `option`.
+std::string checkWritableFile(const std::string& path, const std::string& option);
+
+// A folder for pictures at `path`, made if missing (with its parents). Empty
+// when it can be written, else a message starting with `option` (and `hint`
+// when the path is a file).
+std::string prepareFolder(const std::string& path, const std::string& option, const std::string& hint = "");
+
+// The program `name` in the first folder of PATH that holds it as an
+// executable file; empty when none does.
+std::string findOnPath(const std::string& name);
+
+// A new empty file /tmp/lumivarre-<what>-XXXXXX; its path, or empty.
+std::string temporaryFile(const char* what);
