@@ -210,10 +210,16 @@ std::string lowerExtension(const std::string& path) {
 }
 
 std::string defaultDataPath(const std::string& programDir) {
+    // Beside the program first, so a build folder always runs its own archive
+    // even when an installed copy exists; then the share folder of the tree
+    // the program was installed into, found from where the program is, so
+    // that one build installs under any prefix.
     struct stat st;
     if (!programDir.empty()) {
-        const std::string beside = programDir + "/data.pak";
-        if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return beside;
+        for (const std::string& candidate :
+             {programDir + "/data.pak", programDir + "/" + LUMIVARRE_DATA_FROM_PROGRAM + "/data.pak"}) {
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
+        }
     }
     return "data.pak";
 }
@@ -261,7 +267,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
     auto* optStats = app.add_option("--stats", o.statsPath, "Also write one CSV row of timings per frame")
                          ->type_name("FILE.csv")->group(live);
 
-    auto* optData = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")
+    auto* optData = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else in the install's share folder, else here)")
         ->type_name("FILE")->group("Data");
 
     const std::string headless = "Headless (no display needed)";

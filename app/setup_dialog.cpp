@@ -1,8 +1,8 @@
 // The setup dialog as the program sees it: a module of its own beside the
-// program (lumivarre-dialog.so: the GTK view of app/dialog_gtk.cpp and the
-// dialog's logic), loaded only when the dialog is shown, so that no other run
-// loads GTK. Also the program icon, embedded at build time
-// (resources/resources.cmake). Depends on dlopen.
+// program or in the install's module folder (lumivarre-dialog.so: the GTK
+// view of app/dialog_gtk.cpp and the dialog's logic), loaded only when the
+// dialog is shown, so that no other run loads GTK. Also the program icon,
+// embedded at build time (resources/resources.cmake). Depends on dlopen.
 #include "app/setup_dialog.h"
 
 #include <dlfcn.h>
@@ -19,14 +19,19 @@ extern const std::size_t kProgramIconPngSize;
 
 namespace {
 
-// The module's path: beside the program.
+// The module's path: beside the program (a build folder), else in the module
+// folder of the install the program belongs to (LUMIVARRE_MODULES_FROM_PROGRAM,
+// relative to the program's folder). When neither is there, the path beside
+// the program, which the message then names.
 std::string modulePath() {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
     std::string dir = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
     const auto slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-    return dir + "/" + LUMIVARRE_DIALOG_MODULE;
+    const std::string beside = dir + "/" + LUMIVARRE_DIALOG_MODULE;
+    const std::string installed = dir + "/" + LUMIVARRE_MODULES_FROM_PROGRAM + "/" + LUMIVARRE_DIALOG_MODULE;
+    return ::access(beside.c_str(), F_OK) != 0 && ::access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }
 
 }  // namespace
