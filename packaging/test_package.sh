@@ -153,7 +153,9 @@ if [ ! -d "$layer" ]; then
 fi
 
 # Everything in the root but what apt and dpkg keep for themselves (logs,
-# caches, the lists, backups of their state) and the test's own /tmp.
+# caches, the lists, backups of their state) and the test's own /tmp, which
+# is also the home of the program's run (Mesa keeps its shader cache there:
+# the user's files, not the package's).
 list_files='find / -xdev \( -path /tmp -o -path /var/log -o -path /var/cache -o -path /var/lib/apt \
   -o -name "*-old" \) -prune -o -print | sort'
 # The .deb reaches the root through its writable layer.
@@ -164,7 +166,7 @@ in_root "$layer:$base" "$work/upper" "
   command -v lumivarre >/tmp/path
   dpkg -L lumivarre >/tmp/files
   ldd /usr/bin/lumivarre /usr/lib/lumivarre/lumivarre-dialog.so >/tmp/ldd
-  cd /tmp && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy lumivarre $shot_args --output /tmp/shot.png >/tmp/shot.log 2>&1 || cat /tmp/shot.log
+  cd /tmp && HOME=/tmp XDG_CACHE_HOME=/tmp/cache SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy lumivarre $shot_args --output /tmp/shot.png >/tmp/shot.log 2>&1 || cat /tmp/shot.log
   apt-get -qq purge -y lumivarre >/tmp/purge.log 2>&1 || { cat /tmp/purge.log; exit 1; }
   $list_files >/tmp/after
 " >"$work/root.log" 2>&1 || true
