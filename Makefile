@@ -1,4 +1,5 @@
-# The two commands: `make run` watches the show, `make test` runs every test.
+# The two commands: `make run` watches the show, `make test` runs every test
+# (more targets below: install, package, bench, sanitize, ...).
 # Both install what is missing on a Debian 12 machine, configure, build and
 # build data.pak first.
 BUILD ?= build
@@ -13,16 +14,28 @@ DEB_PACKAGES := build-essential cmake pkg-config \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run deploy-test
+# `make install` and `make package` need these too; `make package-test` all of them.
+INSTALL_DEB_PACKAGES := help2man
+PACKAGE_DEB_PACKAGES := $(INSTALL_DEB_PACKAGES) debhelper fakeroot dpkg-dev
+PACKAGE_TEST_DEB_PACKAGES := $(PACKAGE_DEB_PACKAGES) lintian desktop-file-utils appstream man-db \
+  bash-completion mmdebstrap
+
+.PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run \
+  deploy-test install package package-test install-deps package-deps package-test-deps
+
+# $(call install_missing,PACKAGES): installs those of the Debian PACKAGES that are missing.
+define install_missing
+@missing=""; for p in $(1); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+done; \
+if [ -n "$$missing" ]; then \
+  echo "Installing:$$missing"; \
+  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+fi
+endef
 
 deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
-	fi
+	$(call install_missing,$(DEB_PACKAGES))
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -124,5 +137,40 @@ fuzz-run:
 	  fi; \
 	done
 
+# Installing (README: Installing). `make install` installs the build under
+# PREFIX (staged under DESTDIR when given); `make package` makes the Debian
+# package dist/lumivarre_VERSION_amd64.deb from the same build, with
+# debhelper, and the screenshot its AppStream metainfo points to;
+# `make package-test` checks the package and installs it into a clean
+# Debian root (cached in PACKAGE_TEST_CACHE, outside the build).
+PREFIX ?= /usr/local
+DESTDIR ?=
+DIST ?= dist
+PACKAGE_TEST_CACHE ?= /var/cache/lumivarre-package-test
+VERSION = $(shell dpkg-parsechangelog -l packaging/debian/changelog -S Version)
+DEB = $(DIST)/lumivarre_$(VERSION)_amd64.deb
+
+install-deps:
+	$(call install_missing,$(INSTALL_DEB_PACKAGES))
+package-deps:
+	$(call install_missing,$(PACKAGE_DEB_PACKAGES))
+package-test-deps:
+	$(call install_missing,$(PACKAGE_TEST_DEB_PACKAGES))
+
+# The tools come first: the configure step looks for help2man.
+install: install-deps build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: package-deps build
+	rm -rf $(BUILD)/deb && mkdir -p $(BUILD)/deb $(DIST)/screenshots
+	cp -r packaging/debian $(BUILD)/deb/debian
+	cd $(BUILD)/deb && debian/rules binary BUILD="$(abspath $(BUILD))" DIST="$(abspath $(DIST))"
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./$(BUILD)/lumivarre --screenshot 140000 \
+	  --output $(DIST)/screenshots/lumivarre-1.png --resolution 1280x720
+	@echo "Made $(DEB)"
+
+package-test: package-test-deps package
+	sh packaging/test_package.sh $(DEB) $(BUILD) $(PACKAGE_TEST_CACHE)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(DIST)

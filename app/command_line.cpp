@@ -158,10 +158,16 @@ std::string lowerExtension(const std::string& path) {
 }
 
 std::string defaultDataPath(const std::string& programDir) {
+    // Beside the program first, so a build folder always runs its own archive
+    // even when an installed copy exists; then the share folder of the tree
+    // the program was installed into, found from where the program is, so
+    // that one build installs under any prefix.
     struct stat st;
     if (!programDir.empty()) {
-        const std::string beside = programDir + "/data.pak";
-        if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return beside;
+        for (const std::string& candidate :
+             {programDir + "/data.pak", programDir + "/" + LUMIVARRE_DATA_FROM_PROGRAM + "/data.pak"}) {
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
+        }
     }
     return "data.pak";
 }
@@ -219,7 +225,7 @@ void declareLive(CLI::App& app, LaunchOptions& o, Typed& t) {
     t.stats = app.add_option("--stats", o.statsPath, "Also write one CSV row of timings per frame")
                   ->type_name("FILE.csv")->group(live);
 
-    t.data = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else here)")
+    t.data = app.add_option("--data", o.dataPath, "The data archive (default: data.pak beside the program, else in the install's share folder, else here)")
         ->type_name("FILE")->group("Data");
 }
 

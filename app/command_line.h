@@ -56,7 +56,7 @@ struct LaunchOptions {
     int display = 0;        // SDL's numbering: 0 is the primary
     std::string statsPath;  // --stats: one CSV row per frame
 
-    std::string dataPath;  // empty: the default search (data.pak beside the program, then here)
+    std::string dataPath;  // empty: the default search (beside the program, the install's share folder, here)
 
     // Headless modes.
     std::vector<int> screenshotMoments;  // ms, ascending, each once
@@ -104,6 +104,8 @@ int nearestAspectRatio(int width, int height);
 // The extension of the file a path names, lower case, without the dot ("" if none).
 std::string lowerExtension(const std::string& path);
 
-// data.pak beside the program when it exists there, else data.pak in the working
-// directory (whose absence the engine then reports by name).
+// data.pak beside the program when it exists there, else in the share folder of
+// the install the program belongs to (LUMIVARRE_DATA_FROM_PROGRAM, relative to
+// the program's folder), else data.pak in the working directory (whose absence
+// the engine then reports by name).
 std::string defaultDataPath(const std::string& programDir);

@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/show/frame_plan.h"
+#include "test_app_support.h"
 
 namespace {
 
@@ -273,6 +274,36 @@ TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
         EXPECT_EQ(r.exitCode, 2) << joined;
         EXPECT_NE(r.error.find(c.mentions), std::string::npos) << joined << "-> " << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << joined << "-> " << r.error;
+    }
+}
+
+// A build folder runs its own archive; an installed program finds the one in
+// its install's share folder; without either the engine names data.pak here.
+TEST(DataPath, BesideTheProgramThenTheInstallsShareFolderThenHere) {
+    const std::string root = testsupport::scratchDir("data_path");
+    ASSERT_FALSE(root.empty());
+    const std::string bin = root + "/bin";
+    const std::string installed = bin + "/" + LUMIVARRE_DATA_FROM_PROGRAM + "/data.pak";
+    struct Case {
+        bool beside, besideIsFolder, inShare;
+        std::string programDir, expected;
+    };
+    const Case cases[] = {
+        {true, false, true, bin, bin + "/data.pak"},
+        {true, false, false, bin, bin + "/data.pak"},
+        {false, false, true, bin, installed},
+        {true, true, true, bin, installed},
+        {false, false, false, bin, "data.pak"},
+        {false, false, true, "", "data.pak"},
+    };
+    for (const Case& c : cases) {
+        const std::string setUp = "rm -rf '" + root + "'/* && mkdir -p '" + bin + "' '" + bin + "/" +
+                                  LUMIVARRE_DATA_FROM_PROGRAM + "'" +
+                                  (c.beside ? (c.besideIsFolder ? " && mkdir '" : " && touch '") + bin + "/data.pak'"
+                                            : std::string()) +
+                                  (c.inShare ? " && touch '" + installed + "'" : std::string());
+        ASSERT_EQ(std::system(setUp.c_str()), 0) << setUp;
+        EXPECT_EQ(defaultDataPath(c.programDir), c.expected) << setUp << " (program in '" << c.programDir << "')";
     }
 }
 

@@ -1,11 +1,12 @@
 // The setup dialog as the program sees it: a module of its own beside the
-// program (lumivarre-dialog.so: the GTK view of app/dialog_gtk.cpp and the
-// dialog's logic), loaded only when the dialog is shown, so that no other run
-// loads GTK. Also the program icon, embedded at build time
-// (resources/resources.cmake). Depends on dlopen.
+// program or in the install's module folder (lumivarre-dialog.so: the GTK
+// view of app/dialog_gtk.cpp and the dialog's logic), loaded only when the
+// dialog is shown, so that no other run loads GTK. Also the program icon,
+// embedded at build time (resources/resources.cmake). Depends on dlopen.
 #include "app/dialog/setup_dialog.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -18,10 +19,16 @@ extern const std::size_t kProgramIconPngSize;
 
 namespace {
 
-// The module's path: beside the program.
+// The module's path: beside the program (a build folder), else in the module
+// folder of the install the program belongs to (LUMIVARRE_MODULES_FROM_PROGRAM,
+// relative to the program's folder). When neither is there, the path beside
+// the program, which the message then names.
 std::string modulePath() {
-    const std::string dir = programDir();
-    return (dir.empty() ? std::string(".") : dir) + "/" + LUMIVARRE_DIALOG_MODULE;
+    std::string dir = programDir();
+    if (dir.empty()) dir = ".";
+    const std::string beside = dir + "/" + LUMIVARRE_DIALOG_MODULE;
+    const std::string installed = dir + "/" + LUMIVARRE_MODULES_FROM_PROGRAM + "/" + LUMIVARRE_DIALOG_MODULE;
+    return ::access(beside.c_str(), F_OK) != 0 && ::access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// artgen: draws the show's pictures into the data folder and the setup
-// dialog's artwork into the art folder.
+// artgen: draws the show's pictures into the data folder, and into the art
+// folder the setup dialog's artwork and the program's icon at the sizes of
+// the desktop's icon theme (lumivarre_SIZE.png, for the install).
 //
 // Usage: artgen DATA_DIR ART_DIR REGULAR.ttf BOLD.ttf EXTRALIGHT.ttf
 #include <cstdio>
@@ -10,6 +11,10 @@
 #include "pictures.h"
 
 namespace {
+
+// The sizes desktops look for in the hicolor theme; tools/CMakeLists.txt
+// lists the same for the install.
+constexpr int kThemeIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 bool png3(const std::string& path, const Image& img) { return writePng(path, img.w, img.h, 3, toRgb8(img)); }
 bool png4(const std::string& path, const Image& img) { return writePng(path, img.w, img.h, 4, toRgba8(img)); }
@@ -46,7 +51,10 @@ int main(int argc, char** argv) {
                         png3(art + "/banner103.png", banner()) &&
                         png4(art + "/icon113_32.png", icon(32)) &&
                         png4(art + "/icon113_16.png", icon(16));
-        return ok ? 0 : 1;
+        bool iconsOk = true;
+        for (const int size : kThemeIconSizes)
+            iconsOk = iconsOk && png4(art + "/lumivarre_" + std::to_string(size) + ".png", icon(size));
+        return ok && iconsOk ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "artgen: %s\n", e.what());
         return 1;
