@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := build-essential cmake pkg-config \
-  libsdl2-dev libsdl2-image-dev libphysfs-dev libopenmpt-dev libfftw3-dev \
+  libsdl2-dev libsdl2-image-dev libopenmpt-dev libfftw3-dev \
   libgtk-3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra \
