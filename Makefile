@@ -13,7 +13,7 @@ DEB_PACKAGES := build-essential cmake pkg-config \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run
+.PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run windows
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
@@ -114,5 +114,21 @@ fuzz-run:
 	  fi; \
 	done
 
+# The Windows program, cross-built here: mingw-w64 and the libraries built
+# from Debian's source packages into a cache that outlives `make clean`
+# (tools/windows/deps.sh), then dist/lumivarre-VERSION-win64.zip. data.pak
+# and the artwork come from the Linux build, so the archive is the same file.
+WINDOWS_BUILD ?= build-windows
+VERSION := $(shell grep -m1 -o 'lumivarre VERSION [0-9][0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+
+windows: build
+	@prefix=$$(sh tools/windows/deps.sh | tail -n 1) && [ -d "$$prefix" ] && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/mingw-toolchain.cmake \
+	  -DLUMIVARRE_WINDOWS_PREFIX="$$prefix" -DLUMIVARRE_HOST_BUILD=$(CURDIR)/$(BUILD)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_layers
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target lumivarre
+	sh tools/windows/package.sh $(WINDOWS_BUILD)/lumivarre.exe $(BUILD)/data.pak $(VERSION) dist
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)

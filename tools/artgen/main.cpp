@@ -1,5 +1,6 @@
 // artgen: draws the show's pictures into the data folder and the setup
-// dialog's artwork into the art folder.
+// dialog's artwork into the art folder (as PNG, and as BMP and ICO for the
+// Windows program's resources).
 //
 // Usage: artgen DATA_DIR ART_DIR REGULAR.ttf BOLD.ttf EXTRALIGHT.ttf
 #include <cstdio>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     const Fonts fonts{argv[3], argv[4], argv[5]};
     try {
         const Image photo = photograph();
+        const Image bannerArt = banner(), icon32 = icon(32), icon16 = icon(16);
         const bool ok = png4(data + "/zarnequist.png", makersLogo(fonts)) &&
                         png4(data + "/name.png", nameLogo(fonts)) &&
                         jpeg(data + "/texture_11_orig.jpg", photo) &&
@@ -43,9 +45,11 @@ int main(int argc, char** argv) {
                         png3(data + "/endscreen4.png", endScreen()) &&
                         png3(data + "/title.png", titleCard(fonts)) &&
                         pcx(data + "/fontti.pcx", fontSheet(fonts)) &&
-                        png3(art + "/banner103.png", banner()) &&
-                        png4(art + "/icon113_32.png", icon(32)) &&
-                        png4(art + "/icon113_16.png", icon(16));
+                        png3(art + "/banner103.png", bannerArt) &&
+                        png4(art + "/icon113_32.png", icon32) &&
+                        png4(art + "/icon113_16.png", icon16) &&
+                        writeBmp(art + "/banner103.bmp", bannerArt.w, bannerArt.h, toRgb8(bannerArt)) &&
+                        writeIco(art + "/icon113.ico", {{32, toRgba8(icon32)}, {16, toRgba8(icon16)}});
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "artgen: %s\n", e.what());
