@@ -13,7 +13,7 @@ DEB_PACKAGES := build-essential cmake pkg-config \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run windows
+.PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run deploy-test windows
 
 deps:
 	@missing=""; for p in $(DEB_PACKAGES); do \
@@ -50,6 +50,16 @@ references: build
 # reference picture pixel for pixel. Takes minutes, so `make test` leaves it out.
 fullshow: build
 	sh tests/full_show/full_show.sh check ./$(BUILD)/lumivarre ./$(BUILD)/data.pak
+
+# The render recipes of deploy/ on real runners: a one-node Slurm (munge,
+# slurmctld, slurmd) and GNU parallel over an sshd, each on 127.0.0.1 with
+# ports, keys and configuration of its own in a temporary folder, and the
+# Kubernetes manifests against the API's models. The daemons need root.
+DEPLOY_TEST_PACKAGES := slurmctld slurmd munge openssh-server rsync parallel python3-kubernetes python3-yaml
+
+deploy-test: build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(DEPLOY_TEST_PACKAGES)"
+	sh tests/deploy/run.sh ./$(BUILD)/lumivarre ./$(BUILD)/data.pak
 
 # Sanitizers and fuzzers: one clang build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzzers beside the program and the tests.

@@ -131,10 +131,9 @@ bool writeRangeSound(const PieceInfo& p, const std::string& archive, const std::
     platformSetBoxesToStderrOnly(true);
     bool ok = false;
     try {
-        // The smallest window: only the song is wanted.
-        orbInitEx(16, 16, 32, false, false, false, false, 0, 0, archive.c_str());
+        // Only the song: no window, no GL, no picture decoded.
         const FramePlan plan(rate, p.fromMs);
-        const RangeAudio audio(orbOpenSongReader(), p.fromMs, plan.startTime, rate);
+        const RangeAudio audio(orbOpenSongOnly(archive.c_str()), p.fromMs, plan.startTime, rate);
         std::vector<int16_t> pcm(static_cast<size_t>(2 * audio.samplesThroughFrame(p.frames - 1)));
         audio.render(0, static_cast<int64_t>(pcm.size() / 2), pcm.data());
         ok = writeWav(path, pcm, error);

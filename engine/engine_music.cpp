@@ -494,3 +494,15 @@ std::unique_ptr<OrbSongReader> orbOpenSongReader() {
     if (!engine().songBytes) throwText("orbOpenSongReader: called before orbInitEx");
     return std::make_unique<StreamReader>();
 }
+
+std::unique_ptr<OrbSongReader> orbOpenSongOnly(const char* archive) {
+    if (engine().initialised) throwText("orbOpenSongOnly: the engine is already running");
+    archiveOpen(archive);
+    musicBeginDecode();
+    archiveFinishOpen();
+    musicBeginLoad();
+    musicLoad();
+    // Nothing draws, so nothing reads the spectrum: its stream need not render ahead.
+    engine().spectrumSong.reset();
+    return orbOpenSongReader();
+}

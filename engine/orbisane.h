@@ -168,6 +168,11 @@ public:
 };
 // Valid after orbInitEx; may outlive orbShutDown. Throws before orbInitEx.
 std::unique_ptr<OrbSongReader> orbOpenSongReader();
+// The song alone, for sound without pictures (joining a render's pieces):
+// opens and checks `archive` and loads its song, with no window, no GL and no
+// picture decoded. A missing or unreadable archive exits 1 as orbInitEx does;
+// a song that does not load throws a `const char*`. orbShutDown closes it.
+std::unique_ptr<OrbSongReader> orbOpenSongOnly(const char* archive);
 
 // Log capture for tests: every orbMsg line goes to the sink instead of stderr
 // while one is set. Pass nullptr to restore stderr.

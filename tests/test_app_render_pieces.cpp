@@ -135,9 +135,9 @@ TEST(Pieces, ThreeVideosJoinIntoEveryFrameWithTheSoundOfTheWholeRange) {
     const std::string dir = testsupport::scratchDir("pieces_video");
     const std::vector<std::string> range = {"--data", LUMIVARRE_TEST_DATA, "--resolution", "64x48", "--fps", "30",
                                             "--from", "0", "--to", "3000"};
-    auto run = [&](std::vector<std::string> args, bool withRange = true) {
+    auto run = [&](std::vector<std::string> args, bool withRange = true, const std::vector<std::string>& env = {}) {
         if (withRange) args.insert(args.begin(), range.begin(), range.end());
-        return runProgram(args, dir);
+        return runProgram(args, dir, env);
     };
     ASSERT_EQ(run({"--render", dir + "/whole.mkv"}).exitCode, 0);
     for (const char* k : {"1", "2", "3"}) {
@@ -145,8 +145,12 @@ TEST(Pieces, ThreeVideosJoinIntoEveryFrameWithTheSoundOfTheWholeRange) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     const std::string p1 = dir + "/part-1.mkv", p2 = dir + "/part-2.mkv", p3 = dir + "/part-3.mkv";
-    const ProgramResult join = run({"--data", LUMIVARRE_TEST_DATA, "--join", dir + "/joined.mkv", p3, p1, p2}, false);
+    // The join needs only the song: with no GL driver to be found (so no
+    // window could open), it joins all the same.
+    const ProgramResult join = run({"--data", LUMIVARRE_TEST_DATA, "--join", dir + "/joined.mkv", p3, p1, p2}, false,
+                                   {"LIBGL_DRIVERS_PATH=/nonexistent", "SDL_VIDEODRIVER=nonexistent"});
     ASSERT_EQ(join.exitCode, 0) << join.err;
+    EXPECT_EQ(join.err.find("EGL"), std::string::npos) << join.err;
 
     // Every frame: the pieces' own pictures, in order, not encoded again.
     auto decoded = [](const std::string& file) {

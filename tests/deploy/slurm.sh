@@ -1,0 +1,136 @@
+#!/bin/sh
+# deploy/slurm/submit.sh on a one-node Slurm: munged, slurmctld and slurmd
+# configured in a temporary folder, on 127.0.0.1 and ports of their own.
+# Three pieces; piece 2 is killed part-way, so the join never runs; --join by
+# hand refuses that piece's file by name; the piece is submitted again as the
+# README says (ONLY=2), and that join holds every frame and the whole
+# range's sound. Every daemon started here is stopped on the way out.
+# Usage: sh slurm.sh BIN DATA   (as root; slurmctld, slurmd, munge installed)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+BIN=$(realpath "$1")
+DATA=$(realpath "$2")
+. "$here/lib.sh"
+for tool in munged slurmctld slurmd sbatch scontrol; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (packages munge, slurmctld, slurmd)"
+done
+[ "$(id -u)" = 0 ] || fail "slurmd runs jobs as their user and must start as root"
+
+tmp=$(mktemp -d /tmp/lumivarre-slurm.XXXXXX)
+chmod 755 "$tmp"
+pids=
+stop() {
+    # Jobs still running live in step daemons of their own, which outlive
+    # slurmd: cancelled first, while the controller still answers.
+    if [ -n "${SLURM_CONF:-}" ] && squeue -h -o %i >/dev/null 2>&1; then
+        scancel --user="$(id -un)" 2>/dev/null
+        wait_for "test -z \"\$(squeue -h -o %A)\"" 20
+    fi
+    for pid in $pids; do kill "$pid" 2>/dev/null; done
+    for pid in $pids; do wait "$pid" 2>/dev/null; done
+    rm -rf "$tmp"
+}
+trap stop EXIT
+trap 'exit 1' INT TERM HUP
+show_logs() { tail -n 30 "$tmp"/*.log "$tmp"/work/*.out 2>/dev/null; }
+
+# munge: a key of our own, its socket in the folder.
+mkdir -p "$tmp/munge" "$tmp/state" "$tmp/spool" "$tmp/work"
+chmod 700 "$tmp/munge"
+dd if=/dev/urandom of="$tmp/munge/munge.key" bs=1024 count=1 2>/dev/null
+chmod 400 "$tmp/munge/munge.key"
+munged --foreground --force --socket="$tmp/munge/socket" --key-file="$tmp/munge/munge.key" \
+    --pid-file="$tmp/munge/munged.pid" --log-file="$tmp/munged.log" --seed-file="$tmp/munge/seed" \
+    2>>"$tmp/munged.log" &
+pids="$pids $!"
+wait_for "test -S '$tmp/munge/socket'" 10 || { show_logs; fail "munged did not start"; }
+
+ctld_port=$(free_port)
+slurmd_port=$(free_port)
+cat >"$tmp/slurm.conf" <<EOF
+ClusterName=lumivarre-test
+SlurmctldHost=localhost(127.0.0.1)
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$tmp/munge/socket
+StateSaveLocation=$tmp/state
+SlurmdSpoolDir=$tmp/spool
+SlurmctldPidFile=$tmp/slurmctld.pid
+SlurmdPidFile=$tmp/slurmd.pid
+SlurmctldLogFile=$tmp/slurmctld.log
+SlurmdLogFile=$tmp/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+MpiDefault=none
+SwitchType=switch/none
+SchedulerType=sched/builtin
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+AccountingStorageType=accounting_storage/none
+JobAcctGatherType=jobacct_gather/none
+JobCompType=jobcomp/none
+ReturnToService=2
+SlurmdParameters=config_overrides
+MinJobAge=600
+KillWait=2
+NodeName=lumivarre-node NodeAddr=127.0.0.1 NodeHostname=$(hostname) CPUs=12 State=UNKNOWN
+PartitionName=test Nodes=lumivarre-node Default=YES MaxTime=INFINITE State=UP
+EOF
+export SLURM_CONF="$tmp/slurm.conf"
+slurmctld -D -i -f "$SLURM_CONF" >>"$tmp/slurmctld.log" 2>&1 &
+pids="$pids $!"
+slurmd -D -N lumivarre-node -f "$SLURM_CONF" >>"$tmp/slurmd.log" 2>&1 &
+pids="$pids $!"
+wait_for "sinfo -h -N -o %T | grep -qx idle" 60 || { show_logs; fail "the Slurm node did not come up"; }
+
+# A job's state, from the controller (no accounting here).
+state() { scontrol show job "$1" 2>/dev/null | sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p' | sort -u | tr '\n' ' '; }
+# Waits until job $1 (all tasks) has ended; prints its states.
+wait_job() {
+    wait_for "! state $1 | grep -Eq 'PENDING|RUNNING|CONFIGURING|COMPLETING'" "$2" || { show_logs; fail "job $1 is still $(state "$1") after $2 s"; }
+    state "$1"
+}
+
+cd "$tmp/work" || exit 1
+render_unsplit "$tmp/whole.mkv"
+export LUMIVARRE="$BIN" LUMIVARRE_DATA="$DATA"
+submit="$here/../../deploy/slurm/submit.sh"
+# shellcheck disable=SC2086
+ids=$(sh "$submit" show.mkv 3 $RANGE_OPTIONS --progress) || { show_logs; fail "submit.sh failed"; }
+array=$(echo "$ids" | sed -n 's/.*job array \([0-9]*\);.*/\1/p')
+join=$(echo "$ids" | sed -n 's/.*join: job \([0-9]*\).*/\1/p')
+[ -n "$array" ] && [ -n "$join" ] || fail "submit.sh did not name its jobs: $ids"
+
+# Piece 2 killed, with all it started, once its file is there (ffmpeg makes
+# it once it has its first frame) and it has drawn a frame (its progress
+# bar, in its Slurm output, counts them).
+wait_for "test -e show.mkv.pieces/part-2.mkv" 180 || { show_logs; fail "piece 2 never began its file"; }
+wait_for "tr '\\r' '\\n' <slurm-${array}_2.out | grep -Eq '^\\[.* [1-9][0-9]*/40 frames'" 180 ||
+    { show_logs; fail "piece 2 never drew a frame"; }
+scancel --signal=KILL "${array}_2"
+states=$(wait_job "$array" 180)
+echo "$states" | grep -q COMPLETED || fail "pieces 1 and 3 did not complete: $states"
+task2=$(state "${array}_2")
+case "$task2" in *COMPLETED*) fail "piece 2 finished before it could be killed: make its range longer" ;; esac
+# The join must not run on an incomplete render, nor wait for ever.
+states=$(wait_job "$join" 120)
+[ "$states" = "CANCELLED " ] || { show_logs; fail "the join after a failed piece ended $states, not CANCELLED"; }
+[ ! -e show.mkv ] || fail "show.mkv was written from an incomplete render"
+
+# --join names the killed piece.
+"$BIN" --data "$DATA" --join show.mkv show.mkv.pieces/part-*.mkv 2>refusal && fail "--join took the killed piece"
+grep -q "show.mkv.pieces/part-2.mkv" refusal || { cat refusal; fail "--join did not name the killed piece"; }
+echo "slurm: piece 2 killed ($task2), join cancelled, --join says: $(cat refusal)"
+
+# The README's way again: the same command with ONLY=2.
+# shellcheck disable=SC2086
+ids=$(ONLY=2 sh "$submit" show.mkv 3 $RANGE_OPTIONS --progress) || { show_logs; fail "submit.sh ONLY=2 failed"; }
+join=$(echo "$ids" | sed -n 's/.*join: job \([0-9]*\).*/\1/p')
+states=$(wait_job "$join" 180)
+[ "$states" = "COMPLETED " ] || { show_logs; cat ./*.out; fail "the join after piece 2 was rendered again ended $states"; }
+check_joined show.mkv "$tmp/whole.mkv"
+echo "slurm: 3 pieces as a job array, one killed and rendered again, joined"
