@@ -49,19 +49,23 @@ add_custom_command(
 # this list as the seams appear (a child-process module, a files module, the
 # headless window, the dialog runner).
 set(LUMIVARRE_WINDOWS_PENDING
-  platform/platform_gl.cpp           # dlopen of libX11/libEGL, Unix sockets to find an X server
+  platform/platform_gl.cpp           # dlopen of libX11 and Unix sockets to find an X server
+  platform/platform_messages.cpp     # sigaction for SIGINT/SIGTERM (Windows: a console control handler)
   app/setup_dialog.cpp               # dlopen of the GTK module (app/setup_dialog_win32.cpp stands in)
   app/dialog_gtk.cpp                 # GTK
   app/dialog_module.cpp              # GTK module entry
-  app/bench.cpp                      # getrusage
-  app/frame_writer.cpp               # fork/pipes
-  app/headless_driver.cpp            # EGL offscreen driver, setenv
-  app/process_entry.cpp              # POSIX signals and descriptors
-  app/render_pieces.cpp              # posix_spawn, waitpid, process groups
-  app/screenshots.cpp                # fork
-  app/video_writer.cpp               # posix_spawn with the sound on descriptor 3
+  app/bench.cpp                      # getrusage, /proc/self/stat
+  app/frame_writer.cpp               # pthread_sigmask around the writer thread
+  app/headless_driver.cpp            # readlink(/proc/self/exe); the EGL off-screen driver (Windows: a hidden window)
+  app/process_entry.cpp              # readlink(/proc/self/exe)
+  app/render_pieces.cpp              # posix_spawn, waitpid, kill, pipe2, mkstemp, setenv
+  app/screenshots.cpp                # fork, waitpid, kill, setenv
+  app/video_writer.cpp               # posix_spawn with the sound on descriptor 3, poll, process groups, SIGPIPE
   app/main.cpp                       # the program's entry: built on its own below
 )
+# Past these, toolkit/sweep_arrays.cpp calls glDrawRangeElements, which
+# Windows' opengl32 does not export (OpenGL 1.1): it has to come through the
+# GL entry points fetched at run time.
 
 function(windows_layer name)
   set(sources "")
