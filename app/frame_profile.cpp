@@ -1,6 +1,7 @@
 // Timestamp queries at the boundaries of a frame's parts, and the per-frame
 // sums they give. Depends on: the engine's draw observer, the passes'
-// observer, and ARB_timer_query (core since OpenGL 3.3).
+// observer, and ARB_timer_query (core since OpenGL 3.3) from the table of
+// gl/desktop_gl.h.
 #include "app/frame_profile.h"
 
 #include <GL/glext.h>
@@ -8,16 +9,10 @@
 #include <chrono>
 
 #include "engine/orbisane.h"
-#include "platform/platform.h"
+#include "gl/desktop_gl.h"
 #include "render/post_processor.h"
 
 namespace {
-
-PFNGLGENQUERIESPROC s_genQueries = nullptr;
-PFNGLDELETEQUERIESPROC s_deleteQueries = nullptr;
-PFNGLQUERYCOUNTERPROC s_queryCounter = nullptr;
-PFNGLGETQUERYOBJECTIVPROC s_getQueryObjectiv = nullptr;
-PFNGLGETQUERYOBJECTUI64VPROC s_getQueryObjectui64v = nullptr;
 
 // The one profile the observers report to while it runs.
 FrameProfile* s_active = nullptr;
@@ -55,18 +50,13 @@ struct FrameProfileHooks {
 // ---------------------------------------------------------------------------
 
 bool FrameProfile::start(const std::vector<int64_t>& framesOf, int64_t frames) {
-    s_genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(platformGetProcAddress("glGenQueries"));
-    s_deleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(platformGetProcAddress("glDeleteQueries"));
-    s_queryCounter = reinterpret_cast<PFNGLQUERYCOUNTERPROC>(platformGetProcAddress("glQueryCounter"));
-    s_getQueryObjectiv = reinterpret_cast<PFNGLGETQUERYOBJECTIVPROC>(platformGetProcAddress("glGetQueryObjectiv"));
-    s_getQueryObjectui64v =
-        reinterpret_cast<PFNGLGETQUERYOBJECTUI64VPROC>(platformGetProcAddress("glGetQueryObjectui64v"));
+    glxFetchTimerQueries();
     GLint counterBits = 0;
-    if (s_genQueries && s_getQueryObjectiv) {
-        auto getQueryiv = reinterpret_cast<PFNGLGETQUERYIVPROC>(platformGetProcAddress("glGetQueryiv"));
-        if (getQueryiv) getQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &counterBits);
+    if (glx.glGenQueries && glx.glGetQueryObjectiv && glx.glGetQueryiv) {
+        glx.glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &counterBits);
     }
-    if (!s_genQueries || !s_deleteQueries || !s_queryCounter || !s_getQueryObjectui64v || counterBits == 0) {
+    if (!glxAllFetched(glx.glGenQueries, glx.glDeleteQueries, glx.glQueryCounter, glx.glGetQueryObjectui64v) ||
+        counterBits == 0) {
         return false;
     }
 
@@ -86,7 +76,7 @@ bool FrameProfile::start(const std::vector<int64_t>& framesOf, int64_t frames) {
     gpuScratch_.assign(series_.size(), 0.0);
     cpuScratch_.assign(series_.size(), 0.0);
     drew_.assign(static_cast<size_t>(effects_), false);
-    for (auto& ring : queries_) s_genQueries(kMarksPerFrame, ring);
+    for (auto& ring : queries_) glx.glGenQueries(kMarksPerFrame, ring);
     frame_ = 0;
     stalls_ = 0;
     started_ = true;
@@ -108,7 +98,7 @@ void FrameProfile::stop() {
         const int slot = static_cast<int>(f % kFramesInFlight);
         if (frames_[slot].pending) collect(frames_[slot], queries_[slot]);
     }
-    for (auto& ring : queries_) s_deleteQueries(kMarksPerFrame, ring);
+    for (auto& ring : queries_) glx.glDeleteQueries(kMarksPerFrame, ring);
     started_ = false;
 }
 
@@ -123,7 +113,7 @@ void FrameProfile::mark(int effect, FramePart part) {
         frame.overflow = true;
         return;
     }
-    s_queryCounter(queries_[(frame_ - 1) % kFramesInFlight][frame.count], GL_TIMESTAMP);
+    glx.glQueryCounter(queries_[(frame_ - 1) % kFramesInFlight][frame.count], GL_TIMESTAMP);
     // llvmpipe rasterises a batch of drawing when it flushes (a framebuffer
     // switch, a finish) and stamps the time when its rasteriser threads have
     // worked through the whole batch. Flushing right after the query closes
@@ -165,16 +155,16 @@ void FrameProfile::collect(FrameMarks& frame, GLuint* queries) {
     frame.pending = false;
     if (frame.overflow || frame.count < 2) return;
     GLint available = 0;
-    s_getQueryObjectiv(queries[frame.count - 1], GL_QUERY_RESULT_AVAILABLE, &available);
+    glx.glGetQueryObjectiv(queries[frame.count - 1], GL_QUERY_RESULT_AVAILABLE, &available);
     if (!available) ++stalls_;  // the read below waits for it
     for (size_t i = 0; i < gpuScratch_.size(); ++i) gpuScratch_[i] = cpuScratch_[i] = 0.0;
     for (int e = 0; e < effects_; ++e) drew_[static_cast<size_t>(e)] = false;
 
     GLuint64 previous = 0;
-    s_getQueryObjectui64v(queries[0], GL_QUERY_RESULT, &previous);
+    glx.glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &previous);
     for (int i = 0; i + 1 < frame.count; ++i) {
         GLuint64 next = 0;
-        s_getQueryObjectui64v(queries[i + 1], GL_QUERY_RESULT, &next);
+        glx.glGetQueryObjectui64v(queries[i + 1], GL_QUERY_RESULT, &next);
         const Mark& m = frame.marks[i];
         size_t index;
         if (m.effect >= 0) {

@@ -13,8 +13,9 @@
 // with its samples averaged. Either way it is read back in GL's row order,
 // bottom row first, as reading a window gives it.
 // Depends on SDL2 (window, displays, pointer) and GL's framebuffer object,
-// blit and multisample entry points; the readout of first samples needs
-// GLSL 1.50, vertex array objects, multisample textures and clip control.
+// blit and multisample entry points (the table of gl/desktop_gl.h); the
+// readout of first samples needs GLSL 1.50, vertex array objects,
+// multisample textures and clip control.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "gl/desktop_gl.h"
+#include "gl/desktop_shader.h"
 
 namespace orbisane_detail {
 
@@ -53,98 +56,39 @@ constexpr const char* kReadoutFragment =
     "    colour = texelFetch(picture, ivec2(p.x, textureSize(picture).y - 1 - p.y), 0);\n"
     "}\n";
 
-struct GlCalls {
-    // EXT framebuffer objects, blit and multisample renderbuffers
-    PFNGLGENFRAMEBUFFERSEXTPROC genFramebuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSEXTPROC deleteFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFEREXTPROC bindFramebuffer = nullptr;
-    PFNGLGENRENDERBUFFERSEXTPROC genRenderbuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSEXTPROC deleteRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFEREXTPROC bindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEEXTPROC renderbufferStorage = nullptr;
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC renderbufferStorageMultisample = nullptr;
-    PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC getRenderbufferParameteriv = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC framebufferRenderbuffer = nullptr;
-    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC framebufferTexture2D = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC checkFramebufferStatus = nullptr;
-    PFNGLBLITFRAMEBUFFEREXTPROC blitFramebuffer = nullptr;
-    // the first-sample readout
-    PFNGLCLIPCONTROLPROC clipControl = nullptr;
-    PFNGLTEXIMAGE2DMULTISAMPLEPROC texImage2DMultisample = nullptr;
-    PFNGLACTIVETEXTUREPROC activeTexture = nullptr;
-    PFNGLCREATESHADERPROC createShader = nullptr;
-    PFNGLSHADERSOURCEPROC shaderSource = nullptr;
-    PFNGLCOMPILESHADERPROC compileShader = nullptr;
-    PFNGLGETSHADERIVPROC getShaderiv = nullptr;
-    PFNGLDELETESHADERPROC deleteShader = nullptr;
-    PFNGLCREATEPROGRAMPROC createProgram = nullptr;
-    PFNGLATTACHSHADERPROC attachShader = nullptr;
-    PFNGLLINKPROGRAMPROC linkProgram = nullptr;
-    PFNGLGETPROGRAMIVPROC getProgramiv = nullptr;
-    PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
-    PFNGLUSEPROGRAMPROC useProgram = nullptr;
-    PFNGLGENVERTEXARRAYSPROC genVertexArrays = nullptr;
-    PFNGLDELETEVERTEXARRAYSPROC deleteVertexArrays = nullptr;
-    PFNGLBINDVERTEXARRAYPROC bindVertexArray = nullptr;
-};
-GlCalls gl;
 bool g_framebuffers = false;  // objects and blits: the picture gets its own framebuffer
 bool g_readout = false;       // the first-sample readout works
 
-bool hasExtension(const char* name) {
-    const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!all) return false;
-    const size_t n = std::strlen(name);
-    for (const char* at = all; (at = std::strstr(at, name)) != nullptr; at += n) {
-        const bool starts = at == all || at[-1] == ' ';
-        const bool ends = at[n] == ' ' || at[n] == '\0';
-        if (starts && ends) return true;
-    }
-    return false;
-}
-
-template <typename F>
-bool load(F& slot, const char* name) {
-    slot = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-    return slot != nullptr;
-}
+bool hasExtension(const char* name) { return glxHasExtensionWord(glxExtensionString(), name); }
 
 // The EXT names for framebuffers: they are there on every driver the render
 // chain accepts, also in the old contexts Mesa falls back to when told to hide
-// extensions.
+// extensions. Each flag needs every name its drawing calls.
 void loadCalls() {
-    gl = GlCalls{};
+    glxForgetEntryPoints();  // a new context: nothing fetched for an earlier one counts
     g_framebuffers = g_readout = false;
     if (!hasExtension("GL_EXT_framebuffer_object")) return;
-    load(gl.bindFramebuffer, "glBindFramebufferEXT");
-    g_framebuffers = hasExtension("GL_EXT_framebuffer_blit") && gl.bindFramebuffer &&
-                     load(gl.genFramebuffers, "glGenFramebuffersEXT") &&
-                     load(gl.deleteFramebuffers, "glDeleteFramebuffersEXT") &&
-                     load(gl.genRenderbuffers, "glGenRenderbuffersEXT") &&
-                     load(gl.deleteRenderbuffers, "glDeleteRenderbuffersEXT") &&
-                     load(gl.bindRenderbuffer, "glBindRenderbufferEXT") &&
-                     load(gl.renderbufferStorage, "glRenderbufferStorageEXT") &&
-                     load(gl.getRenderbufferParameteriv, "glGetRenderbufferParameterivEXT") &&
-                     load(gl.framebufferRenderbuffer, "glFramebufferRenderbufferEXT") &&
-                     load(gl.framebufferTexture2D, "glFramebufferTexture2DEXT") &&
-                     load(gl.checkFramebufferStatus, "glCheckFramebufferStatusEXT") &&
-                     load(gl.blitFramebuffer, "glBlitFramebufferEXT");
+    glxFetchFramebufferObjects();
+    if (!hasExtension("GL_EXT_framebuffer_blit")) return;
+    glxFetchFramebufferBlit();
+    g_framebuffers = glxAllFetched(
+        glx.glBindFramebufferEXT, glx.glGenFramebuffersEXT, glx.glDeleteFramebuffersEXT, glx.glGenRenderbuffersEXT,
+        glx.glDeleteRenderbuffersEXT, glx.glBindRenderbufferEXT, glx.glRenderbufferStorageEXT,
+        glx.glGetRenderbufferParameterivEXT, glx.glFramebufferRenderbufferEXT, glx.glFramebufferTexture2DEXT,
+        glx.glCheckFramebufferStatusEXT, glx.glBlitFramebufferEXT);
     if (!g_framebuffers) return;
     // Without it the picture is simply not multisampled.
-    if (hasExtension("GL_EXT_framebuffer_multisample"))
-        load(gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisampleEXT");
-    g_readout = gl.renderbufferStorageMultisample && hasExtension("GL_ARB_clip_control") &&
-                hasExtension("GL_ARB_texture_multisample") && hasExtension("GL_ARB_vertex_array_object") &&
-                load(gl.clipControl, "glClipControl") &&
-                load(gl.texImage2DMultisample, "glTexImage2DMultisample") &&
-                load(gl.activeTexture, "glActiveTexture") && load(gl.createShader, "glCreateShader") &&
-                load(gl.shaderSource, "glShaderSource") && load(gl.compileShader, "glCompileShader") &&
-                load(gl.getShaderiv, "glGetShaderiv") && load(gl.deleteShader, "glDeleteShader") &&
-                load(gl.createProgram, "glCreateProgram") && load(gl.attachShader, "glAttachShader") &&
-                load(gl.linkProgram, "glLinkProgram") && load(gl.getProgramiv, "glGetProgramiv") &&
-                load(gl.deleteProgram, "glDeleteProgram") && load(gl.useProgram, "glUseProgram") &&
-                load(gl.genVertexArrays, "glGenVertexArrays") && load(gl.deleteVertexArrays, "glDeleteVertexArrays") &&
-                load(gl.bindVertexArray, "glBindVertexArray");
+    if (hasExtension("GL_EXT_framebuffer_multisample")) glxFetchFramebufferMultisample();
+    if (!glx.glRenderbufferStorageMultisampleEXT || !hasExtension("GL_ARB_clip_control") ||
+        !hasExtension("GL_ARB_texture_multisample") || !hasExtension("GL_ARB_vertex_array_object"))
+        return;
+    glxFetchFirstSampleReadout();
+    glxFetchShaderFamilies();
+    g_readout = glxAllFetched(
+        glx.glClipControl, glx.glTexImage2DMultisample, glx.glActiveTexture, glx.glCreateShaderObjectARB,
+        glx.glShaderSourceARB, glx.glCompileShaderARB, glx.glGetShaderiv, glx.glDeleteShader, glx.glCreateProgram,
+        glx.glAttachShader, glx.glLinkProgram, glx.glGetProgramiv, glx.glDeleteProgram, glx.glUseProgram,
+        glx.glGenVertexArrays, glx.glDeleteVertexArrays, glx.glBindVertexArray);
 }
 
 // Blits obey the scissor test; the show's own state stays as it was.
@@ -162,60 +106,57 @@ private:
 };
 
 void setOrigin(ShowFramebuffer& f, bool upperLeft) {
-    if (upperLeft == f.upperLeftOrigin || !gl.clipControl) return;
-    gl.clipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    if (upperLeft == f.upperLeftOrigin || !glx.glClipControl) return;
+    glx.glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     f.upperLeftOrigin = upperLeft;
 }
 
 unsigned makeRenderbuffer(GLenum format, int samples, int w, int h) {
     GLuint name = 0;
-    gl.genRenderbuffers(1, &name);
-    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, name);
+    glx.glGenRenderbuffersEXT(1, &name);
+    glx.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
     if (samples > 0)
-        gl.renderbufferStorageMultisample(GL_RENDERBUFFER_EXT, samples, format, w, h);
+        glx.glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, w, h);
     else
-        gl.renderbufferStorage(GL_RENDERBUFFER_EXT, format, w, h);
+        glx.glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, w, h);
     return name;
 }
 
 // A framebuffer with one colour image and nothing else.
 unsigned makeFramebuffer(unsigned colour, bool colourIsTexture, GLenum textureTarget) {
     GLuint fbo = 0;
-    gl.genFramebuffers(1, &fbo);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, fbo);
+    glx.glGenFramebuffersEXT(1, &fbo);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
     if (colourIsTexture)
-        gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, textureTarget, colour, 0);
+        glx.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, textureTarget, colour, 0);
     else
-        gl.framebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
+        glx.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
     return fbo;
 }
 
-bool complete() { return gl.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT; }
+bool complete() { return glx.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT; }
 
 void deleteFramebuffers(ShowFramebuffer& f) {
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     for (unsigned* fbo : {&f.drawFbo, &f.resolveFbo, &f.readoutFbo}) {
-        if (*fbo) gl.deleteFramebuffers(1, fbo);
+        if (*fbo) glx.glDeleteFramebuffersEXT(1, fbo);
         *fbo = 0;
     }
-    if (f.resolveColour) gl.deleteRenderbuffers(1, &f.resolveColour);
+    if (f.resolveColour) glx.glDeleteRenderbuffersEXT(1, &f.resolveColour);
     f.resolveColour = 0;
     if (f.colour && f.colourIsTexture) glDeleteTextures(1, &f.colour);
-    if (f.colour && !f.colourIsTexture) gl.deleteRenderbuffers(1, &f.colour);
+    if (f.colour && !f.colourIsTexture) glx.glDeleteRenderbuffersEXT(1, &f.colour);
     if (f.readoutColour) glDeleteTextures(1, &f.readoutColour);
     f.colour = f.readoutColour = 0;
     f.samples = 0;
 }
 
+// A readout shader that does not compile leaves the readout out; nobody is
+// shown its log.
 unsigned compileShader(GLenum type, const char* source) {
-    const GLuint shader = gl.createShader(type);
-    gl.shaderSource(shader, 1, &source, nullptr);
-    gl.compileShader(shader);
-    GLint ok = 0;
-    gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
-    gl.deleteShader(shader);
-    return 0;
+    ShaderCompile how;
+    how.dropFailed = true;
+    return glxCompileShader(type, source, how);
 }
 
 unsigned makeReadoutProgram() {
@@ -223,19 +164,19 @@ unsigned makeReadoutProgram() {
     const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kReadoutFragment);
     GLuint program = 0;
     if (vertex && fragment) {
-        program = gl.createProgram();
-        gl.attachShader(program, vertex);
-        gl.attachShader(program, fragment);
-        gl.linkProgram(program);
+        program = glx.glCreateProgram();
+        glx.glAttachShader(program, vertex);
+        glx.glAttachShader(program, fragment);
+        glx.glLinkProgram(program);
         GLint ok = 0;
-        gl.getProgramiv(program, GL_LINK_STATUS, &ok);
+        glx.glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok) {
-            gl.deleteProgram(program);
+            glx.glDeleteProgram(program);
             program = 0;
         }
     }
-    if (vertex) gl.deleteShader(vertex);
-    if (fragment) gl.deleteShader(fragment);
+    if (vertex) glx.glDeleteShader(vertex);
+    if (fragment) glx.glDeleteShader(fragment);
     return program;
 }
 
@@ -246,8 +187,8 @@ GLint grantedSamples(int samples) {
     if (samples <= 0) return 0;
     GLuint probe = makeRenderbuffer(GL_RGB8, samples, 1, 1);
     GLint granted = 0;
-    gl.getRenderbufferParameteriv(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
-    gl.deleteRenderbuffers(1, &probe);
+    glx.glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
+    glx.glDeleteRenderbuffersEXT(1, &probe);
     return granted;
 }
 
@@ -271,7 +212,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents
     if (f.colourIsTexture) {
         glGenTextures(1, &f.colour);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
-        gl.texImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, granted, GL_RGB8, w, h, GL_TRUE);
+        glx.glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, granted, GL_RGB8, w, h, GL_TRUE);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     } else {
         f.colour = makeRenderbuffer(GL_RGB8, granted, w, h);
@@ -282,7 +223,7 @@ bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents
     // keeps its pixels: the rasteriser's rounding along the edges of what is
     // drawn follows the direction the rows run in, so only that order gives a
     // window's pixels. It is read back through a copy turned into GL's order.
-    const bool plainTopFirst = granted == 0 && gl.clipControl && gl.blitFramebuffer;
+    const bool plainTopFirst = granted == 0 && glx.glClipControl && glx.glBlitFramebufferEXT;
     const bool topRowFirst = f.colourIsTexture || plainTopFirst;
     // A multisampled picture kept in GL's order is also read through the
     // averaged copy.
@@ -332,10 +273,10 @@ void resolveAveraged(EngineState& e) {
     ShowFramebuffer& f = e.frame;
     if (!f.resolveFbo) return;
     ScissorOff scissor;
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, f.resolveFbo);
-    gl.blitFramebuffer(0, 0, e.width, e.height, 0, 0, e.width, e.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.resolveFbo);
+    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, 0, 0, e.width, e.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
 }
 
 // Copies each pixel's first sample into the readout texture. The show's
@@ -359,18 +300,18 @@ void readoutFirstSamples(EngineState& e) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(0, 0, e.width, e.height);
-    gl.activeTexture(GL_TEXTURE0);
+    glx.glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &bound);
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
-    gl.useProgram(f.readoutProgram);
-    gl.bindVertexArray(f.readoutArrays);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
+    glx.glUseProgram(f.readoutProgram);
+    glx.glBindVertexArray(f.readoutArrays);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    gl.bindVertexArray(static_cast<GLuint>(arrays));
-    gl.useProgram(static_cast<GLuint>(program));
+    glx.glBindVertexArray(static_cast<GLuint>(arrays));
+    glx.glUseProgram(static_cast<GLuint>(program));
     glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(bound));
-    gl.activeTexture(static_cast<GLenum>(unit));
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glActiveTexture(static_cast<GLenum>(unit));
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     glPopAttrib();
     if (discard) glEnable(GL_RASTERIZER_DISCARD);
 }
@@ -380,10 +321,10 @@ void readoutFirstSamples(EngineState& e) {
 void readoutRows(EngineState& e) {
     ShowFramebuffer& f = e.frame;
     ScissorOff scissor;
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
-    gl.blitFramebuffer(0, 0, e.width, e.height, 0, e.height, e.width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
+    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, 0, e.height, e.width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
 }
 
 void flipRows(uint8_t* rgb, int width, int height, std::vector<uint8_t>& scratch) {
@@ -435,10 +376,10 @@ void frameCreate(int samplesAsked) {
     if (g_readout && samplesAsked > 0 && reads) {
         f.readoutProgram = makeReadoutProgram();
         g_readout = f.readoutProgram != 0;
-        if (g_readout) gl.genVertexArrays(1, &f.readoutArrays);
+        if (g_readout) glx.glGenVertexArrays(1, &f.readoutArrays);
     }
     GLint most = 0;
-    if (gl.renderbufferStorageMultisample) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    if (glx.glRenderbufferStorageMultisampleEXT) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
     // The asked count (within what the driver can do at all), then each lower
     // count a driver may offer, down to none.
     std::vector<int> counts{std::min(std::max(samplesAsked, 0), static_cast<int>(most))};
@@ -451,8 +392,8 @@ void frameCreate(int samplesAsked) {
         orbMsg("Orbisane: %d-sample antialiasing refused, trying %d\n", counts[i], counts[i + 1]);
     }
     if (!f.topRowFirst && f.readoutProgram) {
-        gl.deleteProgram(f.readoutProgram);
-        gl.deleteVertexArrays(1, &f.readoutArrays);
+        glx.glDeleteProgram(f.readoutProgram);
+        glx.glDeleteVertexArrays(1, &f.readoutArrays);
         f.readoutProgram = f.readoutArrays = 0;
     }
     e.fsaaSamples = f.samples;
@@ -465,8 +406,8 @@ void frameRelease() {
     if (e.context && g_framebuffers) {
         setOrigin(f, false);
         if (f.drawFbo) deleteFramebuffers(f);
-        if (f.readoutProgram) gl.deleteProgram(f.readoutProgram);
-        if (f.readoutArrays) gl.deleteVertexArrays(1, &f.readoutArrays);
+        if (f.readoutProgram) glx.glDeleteProgram(f.readoutProgram);
+        if (f.readoutArrays) glx.glDeleteVertexArrays(1, &f.readoutArrays);
     }
     f = ShowFramebuffer{};
 }
@@ -502,8 +443,8 @@ unsigned orbGetWindowFramebuffer() { return engine().frame.drawFbo; }
 
 void orbBindFramebuffer(unsigned framebuffer) {
     ShowFramebuffer& f = engine().frame;
-    if (!gl.bindFramebuffer) return;
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+    if (!glx.glBindFramebufferEXT) return;
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     setOrigin(f, f.topRowFirst && framebuffer == f.drawFbo);
 }
 
@@ -526,8 +467,8 @@ void orbPresent() {
     ScissorOff scissor;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, f.resolveFbo ? f.resolveFbo : f.drawFbo);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
+    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.resolveFbo ? f.resolveFbo : f.drawFbo);
+    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
     if (r.x > 0 || r.y > 0 || r.width < r.drawableWidth || r.height < r.drawableHeight) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -536,9 +477,10 @@ void orbPresent() {
     // first goes on upside down, which puts it upright.
     const int bottom = r.drawableHeight - r.y - r.height;
     const int top = bottom + r.height;
-    gl.blitFramebuffer(0, 0, e.width, e.height, r.x, f.topRowFirst ? top : bottom, r.x + r.width,
-                       f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT, r.wholeScale ? GL_NEAREST : GL_LINEAR);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, r.x, f.topRowFirst ? top : bottom, r.x + r.width,
+                             f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT,
+                             r.wholeScale ? GL_NEAREST : GL_LINEAR);
+    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
@@ -590,9 +532,9 @@ void readPicture(GLenum format, GLint alignment, uint8_t* pixels) {
             resolveAveraged(e);
             source = f.resolveFbo;
         }
-        gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, source);
+        glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source);
         glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
-        gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, f.drawFbo);
+        glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, saved);
 }

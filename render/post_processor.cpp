@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/orbisane.h"
-#include "render/gl_extensions.h"
+#include "gl/desktop_gl.h"
 #include "render/render_targets.h"
 #include "render/shader_holder.h"
 
@@ -45,6 +45,69 @@ void drawFullTargetQuad(int w, int h) {
     glEnd();
 }
 
+using BindTarget = void (RenderTargets::*)(GLuint texture);
+
+// Draws texture `from` over the whole target that `bind` makes of texture
+// `into`, then goes back to the window.
+void copyInto(BindTarget bind, GLuint into, GLuint from, int w, int h) {
+    RenderTargets& targets = g_renderTargets;
+    (targets.*bind)(into);
+    glBindTexture(GL_TEXTURE_2D, from);
+    drawFullTargetQuad(w, h);
+    targets.unbindFBO();
+}
+
+// One blur direction: the program's five taps step by `offset` along the
+// axis its uniform `offsetName` names. Ends with no program current.
+void blurInto(ShaderProgram& blur, const char* offsetName, float offset, float blurAlpha, BindTarget bind,
+              GLuint into, GLuint from, int w, int h) {
+    blur.use();
+    blur.setUniform1i("tex", 0);
+    blur.setUniform1f(offsetName, offset);
+    blur.setUniform1f("alpha", blurAlpha);
+    copyInto(bind, into, from, w, h);
+    blur.unuse();
+}
+
+// Blurs texture `a` in place, `iterations` times: across into `b`, then back
+// down into `a`, on the targets that `bind` draws into (both textures of
+// that size).
+void blurPingPong(int iterations, ShaderProgram& blurX, ShaderProgram& blurY, BindTarget bind, GLuint a,
+                  GLuint b, float xoff, float yoff, float blurAlpha, int w, int h) {
+    for (int i = 0; i < iterations; ++i) {
+        blurInto(blurX, "xoff", xoff, blurAlpha, bind, b, a, w, h);
+        blurInto(blurY, "yoff", yoff, blurAlpha, bind, a, b, w, h);
+    }
+}
+
+struct WindowSize {
+    int w, h;
+};
+
+// Where both composites start: back on the window, a 2D projection over its
+// pixels, no blending or depth test, texturing on, the colour white.
+WindowSize beginComposite() {
+    g_renderTargets.unbindFBO();
+    const int w = orbGetWindowWidth();
+    const int h = orbGetWindowHeight();
+    orbPerspective2D(static_cast<float>(w), static_cast<float>(h));
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    return {w, h};
+}
+
+// What both composites leave for the drawing after them (blending as each
+// left it).
+void endComposite() {
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    orbPerspective3D();
+    glLoadIdentity();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -66,21 +129,12 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
     RenderTargets& targets = g_renderTargets;
     ShaderHolder& shaders = g_shaderHolder;
 
-    targets.unbindFBO();
-    const int w = orbGetWindowWidth();
-    const int h = orbGetWindowHeight();
-    orbPerspective2D(static_cast<float>(w), static_cast<float>(h));
-    glLoadIdentity();
-
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    const auto [w, h] = beginComposite();
 
     const bool brightPass = brightAlpha >= 0;
     if (brightPass) {
         shaders.darken->use();
-        glx::glActiveTextureARB(GL_TEXTURE0_ARB);
+        glx.glActiveTextureARB(GL_TEXTURE0_ARB);
         glBindTexture(GL_TEXTURE_2D, targets.capture1024);
         shaders.darken->setUniform1i("tex", 0);
         shaders.darken->setUniform1f("alpha", brightAlpha);
@@ -89,44 +143,14 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
     }
 
     // Shrink 1024 -> 512 -> 256 -> 128; the linear filter averages as it goes.
-    targets.bindTextureFBO512(targets.work512a);
-    glBindTexture(GL_TEXTURE_2D, targets.capture1024);
-    drawFullTargetQuad(w, h);
-    targets.unbindFBO();
+    copyInto(&RenderTargets::bindTextureFBO512, targets.work512a, targets.capture1024, w, h);
     if (brightPass) shaders.unuse();
-
-    targets.bindTextureFBO256(targets.work256);
-    glBindTexture(GL_TEXTURE_2D, targets.work512a);
-    drawFullTargetQuad(w, h);
-    targets.unbindFBO();
-
-    targets.bindTextureFBO128(targets.work128a);
-    glBindTexture(GL_TEXTURE_2D, targets.work256);
-    drawFullTargetQuad(w, h);
-    targets.unbindFBO();
+    copyInto(&RenderTargets::bindTextureFBO256, targets.work256, targets.work512a, w, h);
+    copyInto(&RenderTargets::bindTextureFBO128, targets.work128a, targets.work256, w, h);
 
     // Each iteration ping-pongs work128a -> work128b -> work128a.
-    for (int i = 0; i < iterations; ++i) {
-        shaders.blurx->use();
-        shaders.blurx->setUniform1i("tex", 0);
-        shaders.blurx->setUniform1f("xoff", xoff);
-        shaders.blurx->setUniform1f("alpha", blurAlpha);
-        targets.bindTextureFBO128(targets.work128b);
-        glBindTexture(GL_TEXTURE_2D, targets.work128a);
-        drawFullTargetQuad(w, h);
-        targets.unbindFBO();
-        shaders.blurx->unuse();
-
-        shaders.blury->use();
-        shaders.blury->setUniform1i("tex", 0);
-        shaders.blury->setUniform1f("yoff", yoff);
-        shaders.blury->setUniform1f("alpha", blurAlpha);
-        targets.bindTextureFBO128(targets.work128a);
-        glBindTexture(GL_TEXTURE_2D, targets.work128b);
-        drawFullTargetQuad(w, h);
-        targets.unbindFBO();
-        shaders.blury->unuse();
-    }
+    blurPingPong(iterations, *shaders.blurx, *shaders.blury, &RenderTargets::bindTextureFBO128,
+                 targets.work128a, targets.work128b, xoff, yoff, blurAlpha, w, h);
 
     // Capture plus glow, added to whatever the window already holds.
     glEnable(GL_BLEND);
@@ -134,40 +158,37 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
     glColor4f(1, 1, 1, 1);
     shaders.glowc->use();
     shaders.glowc->setUniform1f("glow_amount", glowAmount);
-    glx::glActiveTextureARB(GL_TEXTURE0_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE0_ARB);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, targets.capture1024);
     shaders.glowc->setUniform1i("texunit0", 0);
-    glx::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE1_ARB);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, targets.work128a);
     shaders.glowc->setUniform1i("texunit1", 1);
 
     glBegin(GL_QUADS);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
     glVertex2i(0, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 0);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
     glVertex2i(w, 0);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 1);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
     glVertex2i(w, h);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 1);
-    glx::glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 1);
+    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
     glVertex2i(0, h);
     glEnd();
 
-    glx::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
-    glx::glActiveTextureARB(GL_TEXTURE0_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE0_ARB);
     shaders.glowc->unuse();
 
     // Blending stays on with (ONE, ONE) for whoever draws next.
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    orbPerspective3D();
-    glLoadIdentity();
+    endComposite();
 }
 
 // ---------------------------------------------------------------------------
@@ -179,43 +200,13 @@ void PostProcessor::edgeComposite(int iterations, float xoff, float yoff, float 
     RenderTargets& targets = g_renderTargets;
     ShaderHolder& shaders = g_shaderHolder;
 
-    targets.unbindFBO();
-    const int w = orbGetWindowWidth();
-    const int h = orbGetWindowHeight();
-    orbPerspective2D(static_cast<float>(w), static_cast<float>(h));
-    glLoadIdentity();
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    const auto [w, h] = beginComposite();
 
     // Plain copy: every pass ends with no program current.
-    targets.bindTextureFBO512(targets.work512a);
-    glBindTexture(GL_TEXTURE_2D, targets.capture1024);
-    drawFullTargetQuad(w, h);
-    targets.unbindFBO();
+    copyInto(&RenderTargets::bindTextureFBO512, targets.work512a, targets.capture1024, w, h);
 
-    for (int i = 0; i < iterations; ++i) {
-        shaders.blur2x->use();
-        shaders.blur2x->setUniform1i("tex", 0);
-        shaders.blur2x->setUniform1f("xoff", xoff);
-        shaders.blur2x->setUniform1f("alpha", blurAlpha);
-        targets.bindTextureFBO512(targets.work512b);
-        glBindTexture(GL_TEXTURE_2D, targets.work512a);
-        drawFullTargetQuad(w, h);
-        targets.unbindFBO();
-        shaders.blur2x->unuse();
-
-        shaders.blur2y->use();
-        shaders.blur2y->setUniform1i("tex", 0);
-        shaders.blur2y->setUniform1f("yoff", yoff);
-        shaders.blur2y->setUniform1f("alpha", blurAlpha);
-        targets.bindTextureFBO512(targets.work512a);
-        glBindTexture(GL_TEXTURE_2D, targets.work512b);
-        drawFullTargetQuad(w, h);
-        targets.unbindFBO();
-        shaders.blur2y->unuse();
-    }
+    blurPingPong(iterations, *shaders.blur2x, *shaders.blur2y, &RenderTargets::bindTextureFBO512,
+                 targets.work512a, targets.work512b, xoff, yoff, blurAlpha, w, h);
 
     // Blending is off, so the grey edges (alpha 0) replace the window's colour.
     shaders.lap->use();
@@ -224,10 +215,7 @@ void PostProcessor::edgeComposite(int iterations, float xoff, float yoff, float 
     drawFullTargetQuad(w, h);
     shaders.lap->unuse();
 
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    orbPerspective3D();
-    glLoadIdentity();
+    endComposite();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "engine/orbisane.h"
+#include "gl/desktop_gl.h"
 #include "platform/platform.h"
-#include "render/gl_extensions.h"
 #include "render/render_messages.h"
 
 RenderTargets g_renderTargets;
@@ -24,6 +24,40 @@ const char* const kRequiredShaderExtensions[64] = {
     "GL_ARB_vertex_shader",   "GL_ARB_shader_objects",   "GL_ARB_shadow",
     "GL_ARB_depth_texture",
 };
+
+// The first entry point that the passes or the shader library call but that
+// the driver did not give us (multitexture first, then the shader names);
+// null when all are there.
+const char* firstMissingCalledEntryPoint() {
+    struct Called {
+        const char* name;
+        const void* pointer;
+    };
+    // What PostProcessor and ShaderHolder call, in the order they first need it.
+    const Called called[] = {
+        {"glActiveTextureARB", reinterpret_cast<const void*>(glx.glActiveTextureARB)},
+        {"glMultiTexCoord2fARB", reinterpret_cast<const void*>(glx.glMultiTexCoord2fARB)},
+        {"glCreateProgramObjectARB", reinterpret_cast<const void*>(glx.glCreateProgramObjectARB)},
+        {"glCreateShaderObjectARB", reinterpret_cast<const void*>(glx.glCreateShaderObjectARB)},
+        {"glShaderSourceARB", reinterpret_cast<const void*>(glx.glShaderSourceARB)},
+        {"glCompileShaderARB", reinterpret_cast<const void*>(glx.glCompileShaderARB)},
+        {"glAttachObjectARB", reinterpret_cast<const void*>(glx.glAttachObjectARB)},
+        {"glLinkProgramARB", reinterpret_cast<const void*>(glx.glLinkProgramARB)},
+        {"glUseProgramObjectARB", reinterpret_cast<const void*>(glx.glUseProgramObjectARB)},
+        {"glGetUniformLocationARB", reinterpret_cast<const void*>(glx.glGetUniformLocationARB)},
+        {"glUniform1fARB", reinterpret_cast<const void*>(glx.glUniform1fARB)},
+        {"glUniform1iARB", reinterpret_cast<const void*>(glx.glUniform1iARB)},
+        {"glIsShader", reinterpret_cast<const void*>(glx.glIsShader)},
+        {"glGetShaderInfoLog", reinterpret_cast<const void*>(glx.glGetShaderInfoLog)},
+        {"glGetProgramInfoLog", reinterpret_cast<const void*>(glx.glGetProgramInfoLog)},
+        {"glDeleteShader", reinterpret_cast<const void*>(glx.glDeleteShader)},
+        {"glDeleteProgram", reinterpret_cast<const void*>(glx.glDeleteProgram)},
+    };
+    for (const Called& entry : called) {
+        if (entry.pointer == nullptr) return entry.name;
+    }
+    return nullptr;
+}
 
 // Status codes the table answers with a log line.
 const char* incompleteMessage(GLenum status) {
@@ -44,7 +78,7 @@ const char* incompleteMessage(GLenum status) {
 // never silent.
 [[noreturn]] void stopOnStatus(const char* name, GLenum status) {
     if (status == GL_FRAMEBUFFER_UNSUPPORTED_EXT) {
-        glxFatal(render_text::kFramebufferUnsupported, render_text::kCaptionError, kWarningBox, 0);
+        refuseStart(render_text::kFramebufferUnsupported, render_text::kCaptionError, kWarningBox, 0);
     }
     orbMsg(render_text::kUnknownFramebufferStatus, name, static_cast<unsigned>(status));
     platformExit(0);
@@ -69,22 +103,27 @@ GLuint makeColourTexture(GLsizei size) {
 // >>init
 // ---------------------------------------------------------------------------
 
+void refuseStart(const char* text, const char* caption, unsigned style, int exitCode) {
+    platformMessageBox(orbGetHWND(), text, caption, style);
+    platformExit(exitCode);
+}
+
 void RenderTargets::init() {
     initialised = true;
     glxFetchMultitexture();
 
     const char* extensions = glxExtensionString();
     if (!glxHasExtension(extensions, "GL_ARB_vertex_buffer_object")) {
-        glxFatal(render_text::kNoVertexBufferObject, render_text::kCaptionError, kWarningBox, -1);
+        refuseStart(render_text::kNoVertexBufferObject, render_text::kCaptionError, kWarningBox, -1);
     }
     glxFetchBufferObjects();
 
     // Searched without the "GL_" prefix, so the standard name matches as well.
     if (!glxHasExtension(extensions, "EXT_framebuffer_object")) {
-        glxFatal(render_text::kNoFramebufferObject, render_text::kCaptionError, kWarningBox, -1);
+        refuseStart(render_text::kNoFramebufferObject, render_text::kCaptionError, kWarningBox, -1);
     }
     if (!glxFetchFramebufferObjects()) {
-        glxFatal(render_text::kFramebufferFunctionsMissing, render_text::kCaptionError,
+        refuseStart(render_text::kFramebufferFunctionsMissing, render_text::kCaptionError,
                  kWarningBox, -1);
     }
 
@@ -93,7 +132,7 @@ void RenderTargets::init() {
     extensions = glxExtensionString();
     for (int i = 0; i < 64 && kRequiredShaderExtensions[i] != nullptr; ++i) {
         if (!glxHasExtension(extensions, kRequiredShaderExtensions[i])) {
-            glxFatal(render_text::kNoShaderExtensions, render_text::kCaptionErrorBang, kErrorBox,
+            refuseStart(render_text::kNoShaderExtensions, render_text::kCaptionErrorBang, kErrorBox,
                      0);
         }
     }
@@ -101,36 +140,34 @@ void RenderTargets::init() {
 
     // Nothing above null-tests the names the passes and the shader library
     // call; a driver without one would crash on the first frame instead.
-    if (const char* missing = glxFirstMissingCalledEntryPoint()) {
+    if (const char* missing = firstMissingCalledEntryPoint()) {
         char text[256];
         std::snprintf(text, sizeof text, render_text::kEntryPointMissingFormat, missing);
-        glxFatal(text, render_text::kCaptionError, kWarningBox, -1);
+        refuseStart(text, render_text::kCaptionError, kWarningBox, -1);
     }
 }
 
 void RenderTargets::createTargets() {
-    using namespace glx;
-    glGenFramebuffersEXT(1, &fbo1024);
-    glGenFramebuffersEXT(1, &fbo512);
-    glGenFramebuffersEXT(1, &fbo256);
-    glGenFramebuffersEXT(1, &fbo128);
-    glGenRenderbuffersEXT(1, &depth1024);
-    glGenRenderbuffersEXT(1, &depth512);
-    glGenRenderbuffersEXT(1, &depth256);
-    glGenRenderbuffersEXT(1, &depth128);
+    glx.glGenFramebuffersEXT(1, &fbo1024);
+    glx.glGenFramebuffersEXT(1, &fbo512);
+    glx.glGenFramebuffersEXT(1, &fbo256);
+    glx.glGenFramebuffersEXT(1, &fbo128);
+    glx.glGenRenderbuffersEXT(1, &depth1024);
+    glx.glGenRenderbuffersEXT(1, &depth512);
+    glx.glGenRenderbuffersEXT(1, &depth256);
+    glx.glGenRenderbuffersEXT(1, &depth128);
 
     const struct {
         GLuint renderbuffer;
         GLsizei size;
     } depths[] = {{depth1024, 1024}, {depth512, 512}, {depth256, 256}, {depth128, 128}};
     for (const auto& depth : depths) {
-        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth.renderbuffer);
-        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, depth.size,
-                                 depth.size);
+        glx.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth.renderbuffer);
+        glx.glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, depth.size, depth.size);
     }
 
     // Asked of the window's framebuffer: none of the chain's own is bound yet.
-    const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    const GLenum status = glx.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
     if (status != GL_FRAMEBUFFER_COMPLETE_EXT) stopOnStatus("RenderTargets::init", status);
 
     capture1024 = makeColourTexture(1024);
@@ -141,8 +178,8 @@ void RenderTargets::createTargets() {
     work128b = makeColourTexture(128);
 
     // Every texture gets its framebuffer now, once; the passes then only bind.
-    glGenFramebuffersEXT(1, &fbo512b);
-    glGenFramebuffersEXT(1, &fbo128b);
+    glx.glGenFramebuffersEXT(1, &fbo512b);
+    glx.glGenFramebuffersEXT(1, &fbo128b);
     slots1024_[0] = {fbo1024, 0};
     slots512_[0] = {fbo512, 0};
     slots512_[1] = {fbo512b, 0};
@@ -172,13 +209,13 @@ void RenderTargets::release() {
         *texture = 0;
     }
     for (GLuint* fbo : {&fbo1024, &fbo512, &fbo256, &fbo128, &fbo512b, &fbo128b}) {
-        glx::glDeleteFramebuffersEXT(1, fbo);
+        glx.glDeleteFramebuffersEXT(1, fbo);
         *fbo = 0;
     }
     for (Slot* slot : {&slots1024_[0], &slots512_[0], &slots512_[1], &slots256_[0], &slots128_[0], &slots128_[1]})
         *slot = Slot{};
     for (GLuint* depth : {&depth1024, &depth512, &depth256, &depth128}) {
-        glx::glDeleteRenderbuffersEXT(1, depth);
+        glx.glDeleteRenderbuffersEXT(1, depth);
         *depth = 0;
     }
 }
@@ -191,12 +228,9 @@ void RenderTargets::release() {
 // depth renderbuffer of its size), then checks it: the attachments never
 // change afterwards without coming through here, so neither does its status.
 void RenderTargets::attachColour(Slot& slot, GLuint depth, GLuint texture) {
-    using namespace glx;
     orbBindFramebuffer(slot.fbo);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
-                              texture, 0);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                                 depth);
+    glx.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+    glx.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
     slot.attached = texture;
     checkFramebufferStatus("bindTextureFBO");  // drawing goes on either way
 }
@@ -238,7 +272,7 @@ void RenderTargets::unbindFBO() {
 }
 
 bool RenderTargets::checkFramebufferStatus(const char* name) {
-    const GLenum status = glx::glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    const GLenum status = glx.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
     if (status == GL_FRAMEBUFFER_COMPLETE_EXT) return true;
     if (const char* message = incompleteMessage(status)) {
         orbMsg(message, name);

@@ -6,7 +6,7 @@
 // else: no re-attachment, no completeness check. Sizes are fixed; a window of
 // any size captures into 1024x1024.
 // init() also runs the driver checks and fills the entry-point table
-// (render/gl_extensions.h); it either succeeds or ends the process.
+// (gl/desktop_gl.h); it either succeeds or ends the process.
 #pragma once
 
 #include <GL/gl.h>
@@ -65,3 +65,8 @@ private:
 };
 
 extern RenderTargets g_renderTargets;
+
+// Shows a modal, topmost box owned by the show window and leaves the process
+// through the C run-time exit (so -1 reaches the shell as 255). The show's own
+// shut-down does not run: these are start-up refusals.
+[[noreturn]] void refuseStart(const char* text, const char* caption, unsigned style, int exitCode);

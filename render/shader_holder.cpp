@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "engine/orbisane.h"
+#include "gl/desktop_gl.h"
+#include "gl/desktop_shader.h"
 #include "platform/platform.h"
-#include "render/gl_extensions.h"
 #include "render/render_messages.h"
 
 ShaderHolder g_shaderHolder;
@@ -192,12 +193,17 @@ bool isNameChar(char c) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// A shader's non-empty compile log, in a box captioned with its program's name.
+void showCompileLog(const char* log, const char* caption) {
+    platformMessageBox(orbGetHWND(), log, caption, kBoxOk | kBoxTopmost);
+}
+
+// Start-up goes on whatever the driver said: the box has told why.
 GLhandleARB compileShader(GLenum type, const char* source, const char* name) {
-    const GLhandleARB shader = glx::glCreateShaderObjectARB(type);
-    glx::glShaderSourceARB(shader, 1, &source, nullptr);
-    glx::glCompileShaderARB(shader);
-    checkShaderLog(shader, name);
-    return shader;
+    ShaderCompile how;
+    how.onLog = showCompileLog;
+    how.name = name;
+    return glxCompileShader(type, source, how);
 }
 
 }  // namespace
@@ -211,10 +217,10 @@ void ShaderProgram::create(const char* programName, const char* fragmentSource,
     name = programName;
     vertexShader = compileShader(GL_VERTEX_SHADER_ARB, vertexSource, name);
     fragmentShader = compileShader(GL_FRAGMENT_SHADER_ARB, fragmentSource, name);
-    program = glx::glCreateProgramObjectARB();
-    glx::glAttachObjectARB(program, vertexShader);
-    glx::glAttachObjectARB(program, fragmentShader);
-    glx::glLinkProgramARB(program);
+    program = glx.glCreateProgramObjectARB();
+    glx.glAttachObjectARB(program, vertexShader);
+    glx.glAttachObjectARB(program, fragmentShader);
+    glx.glLinkProgramARB(program);
     checkShaderLog(program, name);
     uniformSlotCount = 0;
     cacheDeclaredUniforms(vertexSource);
@@ -247,7 +253,7 @@ void ShaderProgram::cacheDeclaredUniforms(const char* source) {
                 bool known = false;
                 for (int i = 0; i < uniformSlotCount; ++i) known = known || std::strcmp(uniformSlots[i].name, slot.name) == 0;
                 if (!known) {
-                    slot.location = glx::glGetUniformLocationARB(program, slot.name);
+                    slot.location = glx.glGetUniformLocationARB(program, slot.name);
                     uniformSlots[uniformSlotCount++] = slot;
                 }
             }
@@ -259,17 +265,17 @@ void ShaderProgram::cacheDeclaredUniforms(const char* source) {
 }
 
 void ShaderProgram::release() {
-    glx::glDeleteShader(vertexShader);
-    glx::glDeleteShader(fragmentShader);
-    glx::glDeleteProgram(program);
+    glx.glDeleteShader(vertexShader);
+    glx.glDeleteShader(fragmentShader);
+    glx.glDeleteProgram(program);
 }
 
-void ShaderProgram::use() { glx::glUseProgramObjectARB(program); }
+void ShaderProgram::use() { glx.glUseProgramObjectARB(program); }
 
-void ShaderProgram::unuse() { glx::glUseProgramObjectARB(0); }
+void ShaderProgram::unuse() { glx.glUseProgramObjectARB(0); }
 
 int ShaderProgram::getUniformLocation(const char* uniform) {
-    const GLint location = glx::glGetUniformLocationARB(program, uniform);
+    const GLint location = glx.glGetUniformLocationARB(program, uniform);
     if (location == -1) orbMsg(render_text::kUniformNotFound, uniform, name);
     return location;
 }
@@ -286,26 +292,26 @@ int ShaderProgram::locationOf(const char* uniform) {
 bool ShaderProgram::setUniform1f(const char* uniform, float value) {
     const int location = locationOf(uniform);
     if (location == -1) return false;
-    glx::glUniform1fARB(location, value);
+    glx.glUniform1fARB(location, value);
     return true;
 }
 
 bool ShaderProgram::setUniform1i(const char* uniform, int value) {
     const int location = locationOf(uniform);
     if (location == -1) return false;
-    glx::glUniform1iARB(location, value);
+    glx.glUniform1iARB(location, value);
     return true;
 }
 
 void checkShaderLog(GLhandleARB handle, const char* caption) {
     char buffer[1024];
     GLsizei length = 0;
-    if (glx::glIsShader(handle)) {
-        glx::glGetShaderInfoLog(handle, sizeof buffer, &length, buffer);
-        if (length > 0) platformMessageBox(orbGetHWND(), buffer, caption, kBoxOk | kBoxTopmost);
+    if (glx.glIsShader(handle)) {
+        glx.glGetShaderInfoLog(handle, sizeof buffer, &length, buffer);
+        if (length > 0) showCompileLog(buffer, caption);
         return;
     }
-    glx::glGetProgramInfoLog(handle, sizeof buffer, &length, buffer);
+    glx.glGetProgramInfoLog(handle, sizeof buffer, &length, buffer);
     if (length > 0) orbMsg(render_text::kLinkLog, caption, buffer);
 }
 
@@ -338,4 +344,4 @@ void ShaderHolder::deinit() {
     orbMsg("%s", render_text::kShadersReleased);
 }
 
-void ShaderHolder::unuse() { glx::glUseProgramObjectARB(0); }
+void ShaderHolder::unuse() { glx.glUseProgramObjectARB(0); }

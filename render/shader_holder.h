@@ -4,8 +4,9 @@
 // by name and make none current again. The locations of the uniforms a
 // program's sources declare are looked up once, when it is built, so a frame's
 // few dozen setter calls never ask the driver for them.
-// Depends on: the entry points fetched by RenderTargets::init, orbMsg, and
-// the platform's message boxes (compile logs).
+// Depends on: the entry points fetched by RenderTargets::init, the desktop
+// compile helper (gl/desktop_shader.h), orbMsg, and the platform's message
+// boxes (compile logs).
 #pragma once
 
 #include <GL/gl.h>

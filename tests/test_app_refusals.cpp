@@ -8,9 +8,10 @@
 
 #include "app/headless_driver.h"
 #include "engine/orbisane.h"
+#include "gl/desktop_gl.h"
 #include "platform/platform.h"
-#include "render/gl_extensions.h"
 #include "render/render_messages.h"
+#include "render/render_targets.h"
 #include "test_app_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ UseProgramFn s_realUse = nullptr;
 // and their binds go through the engine, past these entry points).
 void useFailingLate(GLhandleARB program) {
     if (orbGetModulePosition() >= 1500)
-        glxFatal(render_text::kFramebufferUnsupported, render_text::kCaptionError, kBoxOk | kBoxIconWarning, 0);
+        refuseStart(render_text::kFramebufferUnsupported, render_text::kCaptionError, kBoxOk | kBoxIconWarning, 0);
     s_realUse(program);
 }
 

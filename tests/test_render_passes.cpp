@@ -335,13 +335,13 @@ GlState readState() {
     glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
     // Reading the units' state selects them; put the active unit back after.
-    glx::glActiveTextureARB(GL_TEXTURE0_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE0_ARB);
     s.texturing0 = glIsEnabled(GL_TEXTURE_2D);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture0);
-    glx::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glx.glActiveTextureARB(GL_TEXTURE1_ARB);
     s.texturing1 = glIsEnabled(GL_TEXTURE_2D);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture1);
-    glx::glActiveTextureARB(s.activeUnit);
+    glx.glActiveTextureARB(s.activeUnit);
     return s;
 }
 

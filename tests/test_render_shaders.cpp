@@ -51,7 +51,7 @@ TEST_F(ShaderLibraryTest, InitBuildsThirteenLinkedProgramsWithOwnShaders) {
         ASSERT_NE(program, nullptr) << name;
         EXPECT_STREQ(program->name, name);
         GLint linked = 0;
-        glx::glGetObjectParameterivARB(program->program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+        glx.glGetObjectParameterivARB(program->program, GL_OBJECT_LINK_STATUS_ARB, &linked);
         EXPECT_TRUE(linked) << name;
         shaders.insert(program->vertexShader);
         shaders.insert(program->fragmentShader);
@@ -70,8 +70,8 @@ TEST_F(ShaderLibraryTest, UniformsAreSetByNameOrReported) {
     EXPECT_TRUE(blurx.setUniform1i("tex", 3));
     GLfloat alpha = 0;
     GLint tex = 0;
-    glx::glGetUniformfvARB(blurx.program, blurx.getUniformLocation("alpha"), &alpha);
-    glx::glGetUniformivARB(blurx.program, blurx.getUniformLocation("tex"), &tex);
+    glx.glGetUniformfvARB(blurx.program, blurx.getUniformLocation("alpha"), &alpha);
+    glx.glGetUniformivARB(blurx.program, blurx.getUniformLocation("tex"), &tex);
     EXPECT_FLOAT_EQ(alpha, 0.91f);
     EXPECT_EQ(tex, 3);
     EXPECT_EQ(log.all(), "");
@@ -118,7 +118,7 @@ TEST_F(ShaderLibraryTest, DeclaredUniformsAreLookedUpOnceWhenTheProgramIsBuilt) 
         for (int i = 0; i < program->uniformSlotCount; ++i) {
             cached.push_back(program->uniformSlots[i].name);
             EXPECT_EQ(program->uniformSlots[i].location,
-                      glx::glGetUniformLocationARB(program->program, program->uniformSlots[i].name))
+                      glx.glGetUniformLocationARB(program->program, program->uniformSlots[i].name))
                 << program->name << "." << program->uniformSlots[i].name;
         }
         EXPECT_EQ(cached, names) << program->name;
@@ -126,8 +126,8 @@ TEST_F(ShaderLibraryTest, DeclaredUniformsAreLookedUpOnceWhenTheProgramIsBuilt) 
 
     // A glow pass's setters then never ask the driver; a wrong name still does
     // (and is still reported every time).
-    s_realLookup = glx::glGetUniformLocationARB;
-    glx::glGetUniformLocationARB = countingLookup;
+    s_realLookup = glx.glGetUniformLocationARB;
+    glx.glGetUniformLocationARB = countingLookup;
     s_lookups = 0;
     rtest::LogCapture log;
     h.blurx->use();
@@ -140,7 +140,7 @@ TEST_F(ShaderLibraryTest, DeclaredUniformsAreLookedUpOnceWhenTheProgramIsBuilt) 
     EXPECT_FALSE(h.blurx->setUniform1f("yoff", 0.007f));
     EXPECT_EQ(s_lookups, 1);
     EXPECT_EQ(log.all(), "Error: can't find uniform variable yoff from blurx\n");
-    glx::glGetUniformLocationARB = s_realLookup;
+    glx.glGetUniformLocationARB = s_realLookup;
     h.blurx->unuse();
 }
 
@@ -169,9 +169,9 @@ TEST_F(ShaderLibraryTest, DeinitReleasesOnlyAfterInit) {
     log.lines.clear();
     g_shaderHolder.deinit();
     EXPECT_EQ(log.all(), "ShaderHolder::deinit() : Shaders released\n");
-    EXPECT_FALSE(glx::glIsShader(glowc.vertexShader));
-    EXPECT_FALSE(glx::glIsShader(glowc.fragmentShader));
-    EXPECT_FALSE(glx::glIsProgram(glowc.program));
+    EXPECT_FALSE(glx.glIsShader(glowc.vertexShader));
+    EXPECT_FALSE(glx.glIsShader(glowc.fragmentShader));
+    EXPECT_FALSE(glx.glIsProgram(glowc.program));
     EXPECT_EQ(g_shaderHolder.glowc, nullptr);
     g_shaderHolder.deinit();  // a second call frees nothing twice
 }

@@ -136,13 +136,13 @@ TEST_F(RenderStartup, SubstringMatchesPassAndFillTheTable) {
     rtest::LogCapture log;
     g_renderTargets.init();
     EXPECT_TRUE(g_renderTargets.initialised);
-    EXPECT_NE(glx::glActiveTextureARB, nullptr);
-    EXPECT_NE(glx::glBufferDataARB, nullptr);
-    EXPECT_NE(glx::glGenerateMipmapEXT, nullptr);
-    EXPECT_NE(glx::glUniform2fARB, nullptr);
-    EXPECT_NE(glx::glGetShaderInfoLog, nullptr);
-    EXPECT_NE(glx::glUniformMatrix4fv, nullptr);
-    EXPECT_NE(glx::glVertexAttribPointer, nullptr);
+    EXPECT_NE(glx.glActiveTextureARB, nullptr);
+    EXPECT_NE(glx.glBufferDataARB, nullptr);
+    EXPECT_NE(glx.glGenerateMipmapEXT, nullptr);
+    EXPECT_NE(glx.glUniform2fARB, nullptr);
+    EXPECT_NE(glx.glGetShaderInfoLog, nullptr);
+    EXPECT_NE(glx.glUniformMatrix4fv, nullptr);
+    EXPECT_NE(glx.glVertexAttribPointer, nullptr);
     // Back on the window, nothing complained.
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);

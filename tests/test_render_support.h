@@ -13,7 +13,7 @@
 #include "engine/orbisane.h"
 #include "platform/platform.h"
 #include "test_engine_fixture.h"
-#include "render/gl_extensions.h"
+#include "gl/desktop_gl.h"
 #include "render/post_processor.h"
 #include "render/render_targets.h"
 #include "render/shader_holder.h"

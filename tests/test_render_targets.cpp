@@ -37,7 +37,7 @@ GLuint makeTexture(GLsizei size) {
 
 GLint attachment(GLenum point) {
     GLint name = 0;
-    glx::glGetFramebufferAttachmentParameterivEXT(
+    glx.glGetFramebufferAttachmentParameterivEXT(
         GL_FRAMEBUFFER_EXT, point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &name);
     return name;
 }
@@ -69,13 +69,11 @@ TEST_F(RenderTargetsTest, CreatesSixClampedLinearTexturesAndFourDepthBuffers) {
     } depths[] = {{t.depth1024, 1024}, {t.depth512, 512}, {t.depth256, 256}, {t.depth128, 128}};
     for (const auto& expected : depths) {
         SCOPED_TRACE(expected.size);
-        glx::glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, expected.renderbuffer);
+        glx.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, expected.renderbuffer);
         GLint width = 0, format = 0, depthBits = 0;
-        glx::glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &width);
-        glx::glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT,
-                                             GL_RENDERBUFFER_INTERNAL_FORMAT_EXT, &format);
-        glx::glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_DEPTH_SIZE_EXT,
-                                             &depthBits);
+        glx.glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &width);
+        glx.glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT, &format);
+        glx.glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_DEPTH_SIZE_EXT, &depthBits);
         EXPECT_EQ(width, expected.size);
         EXPECT_EQ(format, GL_DEPTH_COMPONENT24);
         EXPECT_GE(depthBits, 24);
@@ -148,10 +146,10 @@ GLenum APIENTRY countingCheck(GLenum target) {
 }
 
 TEST_F(RenderTargetsTest, TheChainsOwnBindsNeitherAttachNorCheck) {
-    s_realAttach = glx::glFramebufferTexture2DEXT;
-    s_realCheck = glx::glCheckFramebufferStatusEXT;
-    glx::glFramebufferTexture2DEXT = countingAttach;
-    glx::glCheckFramebufferStatusEXT = countingCheck;
+    s_realAttach = glx.glFramebufferTexture2DEXT;
+    s_realCheck = glx.glCheckFramebufferStatusEXT;
+    glx.glFramebufferTexture2DEXT = countingAttach;
+    glx.glCheckFramebufferStatusEXT = countingCheck;
     s_attaches = s_checks = 0;
     // Every bind a frame with an edge and a glow pass makes.
     t.bindTextureFBO1024(t.capture1024);
@@ -177,8 +175,8 @@ TEST_F(RenderTargetsTest, TheChainsOwnBindsNeitherAttachNorCheck) {
     t.bindTextureFBO128(t.work128b);
     EXPECT_EQ(s_attaches, 2);
     EXPECT_EQ(s_checks, 2);
-    glx::glFramebufferTexture2DEXT = s_realAttach;
-    glx::glCheckFramebufferStatusEXT = s_realCheck;
+    glx.glFramebufferTexture2DEXT = s_realAttach;
+    glx.glCheckFramebufferStatusEXT = s_realCheck;
     glDeleteTextures(1, &own);
 }
 
@@ -211,8 +209,8 @@ TEST_F(RenderTargetsTest, StatusCheckLogsEachIncompleteStatusUnderTheGivenName) 
     // Two textures of the test's own, bound in turn, so every bind attaches
     // and checks (the chain's own textures were checked once, at init).
     const GLuint own[2] = {makeTexture(256), makeTexture(256)};
-    const auto realStatus = glx::glCheckFramebufferStatusEXT;
-    glx::glCheckFramebufferStatusEXT = fakeStatus;
+    const auto realStatus = glx.glCheckFramebufferStatusEXT;
+    glx.glCheckFramebufferStatusEXT = fakeStatus;
     int turn = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -226,7 +224,7 @@ TEST_F(RenderTargetsTest, StatusCheckLogsEachIncompleteStatusUnderTheGivenName) 
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], 256);
     }
-    glx::glCheckFramebufferStatusEXT = realStatus;
+    glx.glCheckFramebufferStatusEXT = realStatus;
     glDeleteTextures(2, own);
 }
 
@@ -241,7 +239,7 @@ void printBox(const PlatformBoxRecord& box) {
     platformSetBoxObserver(printBox);
     const GLuint own = makeTexture(128);
     s_status = status;
-    glx::glCheckFramebufferStatusEXT = fakeStatus;
+    glx.glCheckFramebufferStatusEXT = fakeStatus;
     g_renderTargets.bindTextureFBO128(own);
     std::fprintf(stderr, "bind returned\n");
     std::exit(42);
@@ -273,7 +271,7 @@ TEST_F(RenderTargetsTest, ReleaseDeletesEverythingOnlyAfterInit) {
     fresh.fbo1024 = t.fbo1024;
     fresh.release();
     EXPECT_TRUE(glIsTexture(t.capture1024));
-    EXPECT_TRUE(glx::glIsFramebufferEXT(t.fbo1024));
+    EXPECT_TRUE(glx.glIsFramebufferEXT(t.fbo1024));
 
     const RenderTargets before = t;
     t.release();
@@ -282,10 +280,10 @@ TEST_F(RenderTargetsTest, ReleaseDeletesEverythingOnlyAfterInit) {
         EXPECT_FALSE(glIsTexture(texture)) << texture;
     }
     for (GLuint fbo : {before.fbo1024, before.fbo512, before.fbo256, before.fbo128, before.fbo512b, before.fbo128b}) {
-        EXPECT_FALSE(glx::glIsFramebufferEXT(fbo)) << fbo;
+        EXPECT_FALSE(glx.glIsFramebufferEXT(fbo)) << fbo;
     }
     for (GLuint depth : {before.depth1024, before.depth512, before.depth256, before.depth128}) {
-        EXPECT_FALSE(glx::glIsRenderbufferEXT(depth)) << depth;
+        EXPECT_FALSE(glx.glIsRenderbufferEXT(depth)) << depth;
     }
 }
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/gl_extensions.h"
+#include "gl/desktop_gl.h"
 #include "toolkit/sweep_arrays.h"
 #include "toolkit/sweep_mesh.h"
 

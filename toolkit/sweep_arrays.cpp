@@ -5,14 +5,14 @@
 
 #include <cassert>
 
-#include "render/gl_extensions.h"
+#include "gl/desktop_gl.h"
 
 // ---------------------------------------------------------------------------
 // >>static arrays
 // ---------------------------------------------------------------------------
 
 StaticArray::~StaticArray() {
-    if (name != 0 && glx::glDeleteBuffersARB) glx::glDeleteBuffersARB(1, &name);
+    if (name != 0 && glx.glDeleteBuffersARB) glx.glDeleteBuffersARB(1, &name);
 }
 
 StaticArray::StaticArray(StaticArray&& other) noexcept : data(other.data), bytes(other.bytes), name(other.name) {
@@ -20,11 +20,11 @@ StaticArray::StaticArray(StaticArray&& other) noexcept : data(other.data), bytes
 }
 
 void StaticArray::upload(unsigned int target) {
-    if (name != 0 || !glx::glGenBuffersARB) return;
-    glx::glGenBuffersARB(1, &name);
-    glx::glBindBufferARB(target, name);
-    glx::glBufferDataARB(target, static_cast<GLsizeiptrARB>(bytes), data, GL_STATIC_DRAW_ARB);
-    glx::glBindBufferARB(target, 0);
+    if (name != 0 || !glx.glGenBuffersARB) return;
+    glx.glGenBuffersARB(1, &name);
+    glx.glBindBufferARB(target, name);
+    glx.glBufferDataARB(target, static_cast<GLsizeiptrARB>(bytes), data, GL_STATIC_DRAW_ARB);
+    glx.glBindBufferARB(target, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -58,14 +58,14 @@ void SweepArrays::draw(const StaticArray& positions, const float* rgba, int vert
     // A pointer takes the buffer bound when it is set; the draw takes the
     // element buffer bound when it is issued.
     const bool kept = positions.buffer() != 0 || corners.buffer() != 0;
-    if (kept) glx::glBindBufferARB(GL_ARRAY_BUFFER_ARB, positions.buffer());
+    if (kept) glx.glBindBufferARB(GL_ARRAY_BUFFER_ARB, positions.buffer());
     glVertexPointer(3, GL_FLOAT, 0, positions.source());
-    if (kept) glx::glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (kept) glx.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glColorPointer(4, GL_FLOAT, 0, rgba);
-    if (kept) glx::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.buffer());
+    if (kept) glx.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.buffer());
     glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertexCount - 1), triangles * 3, GL_UNSIGNED_INT,
                         corners.source());
-    if (kept) glx::glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    if (kept) glx.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 void SweepArrays::drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector* positions, const float* rgba,

@@ -6,7 +6,7 @@
 // Geometry that never changes can live in buffer objects instead (StaticArray),
 // filled once at start-up, so that a frame sends GL only its colours; every
 // draw leaves both buffer bindings at 0, so other pointers stay client memory.
-// Uses GL and the buffer-object entry points of render/gl_extensions.h; the
+// Uses GL and the buffer-object entry points of gl/desktop_gl.h; the
 // scenes' init and draw operations only.
 #pragma once
 

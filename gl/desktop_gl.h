@@ -1,9 +1,12 @@
-// Entry-point table for everything newer than OpenGL 1.1 that the show calls:
-// multitexture, buffer objects, framebuffer objects and GLSL shader objects,
-// fetched at start-up through the platform's GL lookup (RenderTargets::init
-// runs the whole sequence). The pointers live in namespace glx so they never
-// clash with the prototypes <GL/gl.h> declares for the same names.
-// Depends on: platform/platform.h (lookup, message boxes), engine/orbisane.h.
+// The desktop back end's GL entry-point table: one pointer for every name newer
+// than OpenGL 1.1 that the program calls (the engine's picture, the render
+// chain, the scenes' buffer objects, the bench's timer queries), fetched family
+// by family through the platform's GL lookup. Callers fetch the families they
+// need, in the order their start-up checks run, and test the names they call.
+// The pointers are members of one object, glx, so they never clash with the
+// prototypes <GL/gl.h> declares for the same names. A back end on other GL
+// (OpenGL ES 3 / WebGL 2) would sit beside this file with a table of its own.
+// Depends on: platform/platform.h (the lookup).
 #pragma once
 
 #include <GL/gl.h>
@@ -73,7 +76,8 @@ typedef void(APIENTRYP PFNGLVERTEXATTRIB4USPROC)(GLuint index, GLushort x, GLush
     X(PFNGLISPROGRAMPROC, glIsProgram)                 \
     X(PFNGLISSHADERPROC, glIsShader)                   \
     X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog) \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)   \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv)
 
 #define LUMIVARRE_GL_UNIFORMS_20(X)                    \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                 \
@@ -132,60 +136,113 @@ typedef void(APIENTRYP PFNGLVERTEXATTRIB4USPROC)(GLuint index, GLushort x, GLush
     X(PFNGLVERTEXATTRIB4USPROC, glVertexAttrib4us)         \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)
 
+// The engine's picture: blits between framebuffers, multisampled storage, and
+// the copy of each pixel's first sample (GLSL 1.50, clip control, vertex arrays).
+#define LUMIVARRE_GL_FRAMEBUFFER_BLIT(X) X(PFNGLBLITFRAMEBUFFEREXTPROC, glBlitFramebufferEXT)
+
+#define LUMIVARRE_GL_FRAMEBUFFER_MULTISAMPLE(X) \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC, glRenderbufferStorageMultisampleEXT)
+
+#define LUMIVARRE_GL_FIRST_SAMPLE_READOUT(X)                    \
+    X(PFNGLCLIPCONTROLPROC, glClipControl)                      \
+    X(PFNGLTEXIMAGE2DMULTISAMPLEPROC, glTexImage2DMultisample)  \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                  \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                  \
+    X(PFNGLATTACHSHADERPROC, glAttachShader)                    \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                      \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                    \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram)                        \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)              \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)        \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)
+
+// The bench's per-part timing (ARB_timer_query, core since OpenGL 3.3).
+#define LUMIVARRE_GL_TIMER_QUERIES(X)                           \
+    X(PFNGLGENQUERIESPROC, glGenQueries)                        \
+    X(PFNGLDELETEQUERIESPROC, glDeleteQueries)                  \
+    X(PFNGLQUERYCOUNTERPROC, glQueryCounter)                    \
+    X(PFNGLGETQUERYOBJECTIVPROC, glGetQueryObjectiv)            \
+    X(PFNGLGETQUERYOBJECTUI64VPROC, glGetQueryObjectui64v)      \
+    X(PFNGLGETQUERYIVPROC, glGetQueryiv)
+
+#define LUMIVARRE_GL_ALL_FAMILIES(X)        \
+    LUMIVARRE_GL_MULTITEXTURE(X)            \
+    LUMIVARRE_GL_BUFFER_OBJECTS(X)          \
+    LUMIVARRE_GL_FRAMEBUFFER_OBJECTS(X)     \
+    LUMIVARRE_GL_SHADER_OBJECTS_ARB(X)      \
+    LUMIVARRE_GL_SHADER_OBJECTS_20(X)       \
+    LUMIVARRE_GL_UNIFORMS_20(X)             \
+    LUMIVARRE_GL_VERTEX_ATTRIBS_20(X)       \
+    LUMIVARRE_GL_FRAMEBUFFER_BLIT(X)        \
+    LUMIVARRE_GL_FRAMEBUFFER_MULTISAMPLE(X) \
+    LUMIVARRE_GL_FIRST_SAMPLE_READOUT(X)    \
+    LUMIVARRE_GL_TIMER_QUERIES(X)
+
 // ---------------------------------------------------------------------------
-// >>table: one pointer per name; null until fetched, written once
+// >>table: one pointer per name, null until fetched, and where they are
+// fetched from. It belongs to the GL context the engine made: a new context
+// starts the pointers afresh (a test's stand-in driver stays).
 // ---------------------------------------------------------------------------
 
-namespace glx {
-#define LUMIVARRE_GL_DECLARE(type, name) extern type name;
-LUMIVARRE_GL_MULTITEXTURE(LUMIVARRE_GL_DECLARE)
-LUMIVARRE_GL_BUFFER_OBJECTS(LUMIVARRE_GL_DECLARE)
-LUMIVARRE_GL_FRAMEBUFFER_OBJECTS(LUMIVARRE_GL_DECLARE)
-LUMIVARRE_GL_SHADER_OBJECTS_ARB(LUMIVARRE_GL_DECLARE)
-LUMIVARRE_GL_SHADER_OBJECTS_20(LUMIVARRE_GL_DECLARE)
-LUMIVARRE_GL_UNIFORMS_20(LUMIVARRE_GL_DECLARE)
-LUMIVARRE_GL_VERTEX_ATTRIBS_20(LUMIVARRE_GL_DECLARE)
+// Either member may be null, meaning the real driver (glGetString and
+// platformGetProcAddress). Every fetch and extension test below goes through
+// them. A fake lookup can hand out its own glCheckFramebufferStatusEXT to
+// choose the framebuffer status.
+struct GlDriverHooks {
+    const char* (*extensionString)() = nullptr;
+    void* (*getProcAddress)(const char* name) = nullptr;
+};
+
+struct DesktopGlTable {
+#define LUMIVARRE_GL_DECLARE(type, name) type name = nullptr;
+    LUMIVARRE_GL_ALL_FAMILIES(LUMIVARRE_GL_DECLARE)
 #undef LUMIVARRE_GL_DECLARE
-}  // namespace glx
+    GlDriverHooks driver;
+};
+
+// The program's one table. A call reads glx.glActiveTextureARB(...).
+extern DesktopGlTable glx;
+
+// Every pointer back to null.
+void glxForgetEntryPoints();
+
+// True when every pointer given is non-null: the names a caller is about to
+// depend on.
+template <typename... Pointers>
+bool glxAllFetched(Pointers... pointers) {
+    return ((pointers != nullptr) && ...);
+}
 
 // ---------------------------------------------------------------------------
-// >>fetch: the steps RenderTargets::init strings together
+// >>fetch: each pointer takes whatever the lookup returns, null included
 // ---------------------------------------------------------------------------
 
+// The render chain's steps (RenderTargets::init strings them together).
 void glxFetchMultitexture();
 void glxFetchBufferObjects();
 // True when all 17 framebuffer-object pointers came back non-null.
 bool glxFetchFramebufferObjects();
 // Shader objects (ARB and 2.0 names), 2.0 uniforms and vertex attributes.
 void glxFetchShaderFamilies();
-// The first entry point that the passes or the shader library call but that
-// the driver did not give us (multitexture first, then the shader names);
-// null when all are there.
-const char* glxFirstMissingCalledEntryPoint();
+// The engine's picture and the bench.
+void glxFetchFramebufferBlit();
+void glxFetchFramebufferMultisample();
+void glxFetchFirstSampleReadout();
+void glxFetchTimerQueries();
 
 // The driver's extension string, read fresh on every call; "" when the driver
 // gives none, so a substring test simply fails.
 const char* glxExtensionString();
 // Plain substring test, case-sensitive, no word boundaries: "GL_ARB_shadow"
-// also matches "GL_ARB_shadow_ambient".
+// also matches "GL_ARB_shadow_ambient" (the render chain's refusals test so).
 bool glxHasExtension(const char* extensions, const char* name);
-
-// Shows a modal, topmost box owned by the show window and leaves the process
-// through the C run-time exit (so -1 reaches the shell as 255). The show's own
-// shut-down does not run: these are start-up refusals.
-[[noreturn]] void glxFatal(const char* text, const char* caption, unsigned style, int exitCode);
+// The name as a whole word of the list, as the engine's picture tests it.
+bool glxHasExtensionWord(const char* extensions, const char* name);
 
 // ---------------------------------------------------------------------------
 // >>seam: lets a test stand in for the driver
 // ---------------------------------------------------------------------------
 
-// Either member may be null, meaning the real driver (glGetString and
-// platformGetProcAddress). A fake lookup can hand out its own
-// glCheckFramebufferStatusEXT to choose the framebuffer status.
-struct GlDriverHooks {
-    const char* (*extensionString)() = nullptr;
-    void* (*getProcAddress)(const char* name) = nullptr;
-};
 void glxSetDriverHooks(const GlDriverHooks& hooks);
 // The real driver's lookup, for fakes that only replace a few names.
 void* glxDriverGetProcAddress(const char* name);
