@@ -85,16 +85,18 @@ endfunction()
 
 windows_layer(lumivarre_toolkit toolkit)
 windows_layer(lumivarre_scenes scenes)
+windows_layer(lumivarre_gl gl)
 windows_layer(lumivarre_render render)
 windows_layer(lumivarre_engine engine platform)
 windows_layer(lumivarre_app app)
 target_sources(lumivarre_app PRIVATE ${LUMIVARRE_ICON_SOURCE})
-add_custom_target(windows_layers DEPENDS lumivarre_toolkit lumivarre_scenes lumivarre_render lumivarre_engine lumivarre_app)
+add_custom_target(windows_layers DEPENDS lumivarre_toolkit lumivarre_scenes lumivarre_gl lumivarre_render lumivarre_engine
+  lumivarre_app)
 
 # The program: a Windows GUI program (no console opens when Explorer starts it).
 add_executable(lumivarre WIN32 app/main.cpp app/console_win32.cpp $<TARGET_OBJECTS:lumivarre_resources>)
 target_link_libraries(lumivarre PRIVATE
-  -Wl,--start-group lumivarre_app lumivarre_scenes lumivarre_render lumivarre_engine lumivarre_toolkit -Wl,--end-group
+  -Wl,--start-group lumivarre_app lumivarre_scenes lumivarre_render lumivarre_gl lumivarre_engine lumivarre_toolkit -Wl,--end-group
   ${WIN_LIBS})
 target_link_options(lumivarre PRIVATE -s)
 
@@ -115,7 +117,7 @@ target_compile_definitions(lumivarre_tests PRIVATE
   LUMIVARRE_BINARY_DIR="${PROJECT_BINARY_DIR}"
   LUMIVARRE_BIN="${PROJECT_BINARY_DIR}/lumivarre.exe")
 target_link_libraries(lumivarre_tests PRIVATE
-  -Wl,--start-group lumivarre_app lumivarre_scenes lumivarre_render lumivarre_engine lumivarre_toolkit -Wl,--end-group
+  -Wl,--start-group lumivarre_app lumivarre_scenes lumivarre_render lumivarre_gl lumivarre_engine lumivarre_toolkit -Wl,--end-group
   zip_writer pcx_writer gmock gtest_main gtest ${WIN_LIBS})
 target_link_options(lumivarre_tests PRIVATE -mconsole)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
