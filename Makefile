@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 DEB_PACKAGES := build-essential cmake pkg-config \
-  libsdl2-dev libsdl2-image-dev libphysfs-dev libopenmpt-dev libfftw3-dev \
+  libsdl2-dev libsdl2-image-dev libopenmpt-dev libfftw3-dev \
   libgtk-3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra \
@@ -21,7 +21,7 @@ PACKAGE_TEST_DEB_PACKAGES := $(PACKAGE_DEB_PACKAGES) lintian desktop-file-utils 
   bash-completion mmdebstrap
 
 .PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run \
-  deploy-test install package package-test install-deps package-deps package-test-deps
+  deploy-test install package package-test install-deps package-deps package-test-deps windows
 
 # $(call install_missing,PACKAGES): installs those of the Debian PACKAGES that are missing.
 define install_missing
@@ -172,5 +172,20 @@ package: package-deps build
 package-test: package-test-deps package
 	sh packaging/test_package.sh $(DEB) $(BUILD) $(PACKAGE_TEST_CACHE)
 
+# The Windows program, cross-built here: mingw-w64 and the libraries built
+# from Debian's source packages into a cache that outlives `make clean`
+# (tools/windows/deps.sh), then dist/lumivarre-VERSION-win64.zip. data.pak
+# and the artwork come from the Linux build, so the archive is the same file.
+WINDOWS_BUILD ?= build-windows
+
+windows: build
+	@prefix=$$(sh tools/windows/deps.sh | tail -n 1) && [ -d "$$prefix" ] && \
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/mingw-toolchain.cmake \
+	  -DLUMIVARRE_WINDOWS_PREFIX="$$prefix" -DLUMIVARRE_HOST_BUILD=$(CURDIR)/$(BUILD)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_layers
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target lumivarre
+	sh tools/windows/package.sh $(WINDOWS_BUILD)/lumivarre.exe $(BUILD)/data.pak $(VERSION) $(DIST)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(DIST)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(DIST)

@@ -1,30 +1,37 @@
-// The data archive: data.pak, a ZIP file, mounted read-only at the root of
-// PhysicsFS's search path (a directory mounts the same way, for development).
-// Every entry of a ZIP file is checked against its CRC-32 as it opens, so
-// damage is named before anything is decoded. Messages name the archive as
-// the user gave it.
+// The data archive: data.pak, a ZIP file (a folder of the same files serves
+// too, for development). Every entry of a ZIP file is checked against its
+// CRC-32 as it opens, so damage is named before anything is decoded. Messages
+// name the archive as the user gave it. Depends on the ZIP reading and checks
+// of engine_integrity (zlib) and the standard library's file system; no
+// archive library, so that both systems read archives with the same code.
 //
 // Opening comes in two halves, so that the entries are read while the window
-// and the GL context come up: the file and its directory are looked at at
-// once, then a reader thread inflates every entry once, checks it and keeps
-// its bytes for whoever takes them (the song's and the pictures' decoders,
-// on threads of their own); the main thread meets the reader again before
-// any window opens. The reader of a ZIP file reads it through a descriptor
-// of its own; that of a folder reads through PhysicsFS, which no one else
-// asks anything until it is done.
+// and the GL context come up: the file and its directory (or the folder's
+// listing) are looked at at once, then a reader thread reads every entry
+// once, checks it and keeps its bytes for whoever takes them (the song's and
+// the pictures' decoders, on threads of their own); the main thread meets the
+// reader again before any window opens. An entry read a second time is read
+// afresh from the file, through a descriptor of its own, and checked again.
 #include <fcntl.h>
-#include <physfs.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/engine_integrity.h"
@@ -32,6 +39,8 @@
 #include "platform/platform.h"
 
 namespace orbisane_detail {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,24 +50,49 @@ namespace {
     platformExit(1);
 }
 
-const char* physfsError() {
-    const PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    if (code == PHYSFS_ERR_UNSUPPORTED) return "not a ZIP archive";
-    return PHYSFS_getErrorByCode(code);
+// The archive's file, for reading only and kept from child processes.
+int openForReading(const fs::path& path) {
+#ifdef _WIN32
+    return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
 }
 
-void listInto(const std::string& dir, std::vector<std::string>& out) {
-    char** names = PHYSFS_enumerateFiles(dir.c_str());
-    if (!names) return;
-    for (char** n = names; *n; ++n) {
-        const std::string full = dir.empty() ? *n : dir + "/" + *n;
-        PHYSFS_Stat st;
-        if (PHYSFS_stat(full.c_str(), &st) && st.filetype == PHYSFS_FILETYPE_DIRECTORY)
-            listInto(full, out);
-        else
-            out.push_back(full);
+void closeFile(int fd) {
+#ifdef _WIN32
+    ::_close(fd);
+#else
+    ::close(fd);
+#endif
+}
+
+// Names as the archive's listing orders them: folder by folder, each folder's
+// names in byte order, a subfolder's files where the subfolder's name falls.
+bool listedBefore(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const size_t ai = std::min(a.find('/', i), a.size());
+        const size_t bj = std::min(b.find('/', j), b.size());
+        const int order = a.compare(i, ai - i, b, j, bj - j);
+        if (order != 0) return order < 0;
+        i = ai + 1;
+        j = bj + 1;
     }
-    PHYSFS_freeList(names);
+    return a.size() - std::min(i, a.size()) < b.size() - std::min(j, b.size());
+}
+
+// The files under a folder, as names relative to it with '/' between parts.
+// Symbolic links are passed over: a folder serves only what lies in it.
+std::string listFolder(const fs::path& root, std::vector<std::string>& names) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        if (fs::is_regular_file(st)) names.push_back(it->path().lexically_relative(root).generic_u8string());
+    }
+    return ec ? ec.message() : "";
 }
 
 // Waits, with `lock` held on the reader's mutex, until `ready` or the reader
@@ -72,41 +106,50 @@ void waitForReader(ArchiveReader& r, std::unique_lock<std::mutex>& lock, Ready r
 
 ArchiveReader& reader() { return engine().loading.reader; }
 
-// The names of a ZIP file's entries that the reader keeps: each file once
-// (PhysicsFS serves a name the archive holds twice as it sees fit, so such
-// a name is left to it).
+// The entries of a ZIP file that the reader keeps: each file once, the last
+// of a name it holds twice (an archive that was added to holds the newer copy
+// later), in the directory's order.
 std::vector<KeptEntry> keptEntriesOf(const ZipDirectory& dir) {
+    std::map<std::string, size_t> last;
+    for (size_t i = 0; i < dir.entries.size(); ++i)
+        if (!isZipFolder(dir.entries[i])) last[dir.entries[i].name] = i;
     std::vector<KeptEntry> kept;
-    for (const ZipEntry& entry : dir.entries) {
-        if (isZipFolder(entry)) continue;
+    for (size_t i = 0; i < dir.entries.size(); ++i) {
+        const auto at = last.find(dir.entries[i].name);
+        if (at == last.end() || at->second != i) continue;
         KeptEntry k;
-        k.name = entry.name;
+        k.name = dir.entries[i].name;
+        k.at = i;
         kept.push_back(std::move(k));
     }
-    std::vector<std::string> names;
-    for (const KeptEntry& k : kept) names.push_back(k.name);
-    std::sort(names.begin(), names.end());
-    std::vector<KeptEntry> once;
-    for (KeptEntry& k : kept) {
-        const auto range = std::equal_range(names.begin(), names.end(), k.name);
-        if (range.second - range.first == 1) once.push_back(std::move(k));
-    }
-    return once;
+    return kept;
 }
 
-std::vector<uint8_t> readThroughPhysfs(const char* name, std::string& error);
+// A folder's file whole, or empty with `error` (the whole message).
+std::vector<uint8_t> readFolderFile(const fs::path& root, const std::string& name, const char* shown,
+                                    std::string& error) {
+    std::ifstream in(root / fs::u8path(name), std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) {
+        error = std::string(shown) + ": cannot read entry \"" + name + "\": " + std::strerror(errno);
+        bytes.clear();
+    }
+    return bytes;
+}
 
-void readEntries(ArchiveReader& r) {
-    if (r.fd >= 0) {
+void readEntries(ArchiveReader& r, std::string shown) {
+    if (!r.folder) {
         const FileSource source(r.fd);
         size_t next = 0;  // the next kept entry, in the directory's order
-        for (const ZipEntry& entry : r.directory.entries) {
+        for (size_t i = 0; i < r.directory.entries.size(); ++i) {
+            const ZipEntry& entry = r.directory.entries[i];
             if (isZipFolder(entry)) continue;
             {
                 std::lock_guard<std::mutex> lock(r.mutex);
                 if (r.stop) break;
             }
-            const bool kept = next < r.entries.size() && r.entries[next].name == entry.name;
+            const bool kept = next < r.entries.size() && r.entries[next].at == i;
             std::vector<uint8_t> bytes;
             const std::string why = checkZipEntry(source, r.directory, entry, kept ? &bytes : nullptr);
             std::lock_guard<std::mutex> lock(r.mutex);
@@ -128,7 +171,7 @@ void readEntries(ArchiveReader& r) {
                 if (r.stop) break;
             }
             std::string error;
-            std::vector<uint8_t> bytes = readThroughPhysfs(entry.name.c_str(), error);
+            std::vector<uint8_t> bytes = readFolderFile(r.path, entry.name, shown.c_str(), error);
             std::lock_guard<std::mutex> lock(r.mutex);
             entry.bytes = std::move(bytes);
             entry.error = std::move(error);
@@ -156,7 +199,7 @@ void stopReader() {
     // stays until the last has gone.
     std::unique_lock<std::mutex> lock(r.mutex);
     r.changed.wait(lock, [&] { return r.waiting == 0; });
-    if (r.fd >= 0) ::close(r.fd);
+    if (r.fd >= 0) closeFile(r.fd);
     r.fd = -1;
     r.directory = ZipDirectory{};
     r.entries.clear();
@@ -164,68 +207,77 @@ void stopReader() {
     r.damage.clear();
 }
 
-// The file and its directory, then PhysicsFS: what can be told without
-// reading the entries. A ZIP file's entries are left to the reader.
+// The file and its directory, or the folder's listing: what can be told
+// without reading the entries, which are left to the reader.
 std::string beginOpen(const char* path) {
     EngineState& e = engine();
-    loaderStop();
+    archiveClose();
     const std::string given = path ? path : "";
     if (given.empty()) return "no path given";
-    char resolved[PATH_MAX];
-    if (!realpath(given.c_str(), resolved)) return std::strerror(errno);
-    struct stat st;
-    if (::stat(resolved, &st) != 0) return std::strerror(errno);
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(fs::u8path(given), ec);
+    if (ec) return ec.message();
     ArchiveReader& r = reader();
-    // A folder has no directory of CRCs to hold its files against.
-    if (!S_ISDIR(st.st_mode)) {
-        r.fd = ::open(resolved, O_RDONLY | O_CLOEXEC);
-        if (r.fd < 0) return std::strerror(errno);
-        const std::string broken = readZipDirectory(FileSource(r.fd), r.directory);
-        if (!broken.empty()) {
-            stopReader();
-            return broken;
-        }
-    }
-    if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) {
-        stopReader();
-        return physfsError();
-    }
-    e.physfs = true;
-    if (!PHYSFS_mount(resolved, "/", 0)) {
-        std::string why = physfsError();
-        // Damage inside is named first, as when the entries are checked
-        // before the archive is mounted.
-        if (r.fd >= 0) {
-            const std::string damaged = checkZipEntries(FileSource(r.fd));
-            if (!damaged.empty()) why = damaged;
-        }
-        archiveClose();
-        return why;
-    }
-    e.archivePath = resolved;
-    e.archiveShownName = given;
     std::vector<KeptEntry> entries;
-    if (r.fd >= 0) {
-        entries = keptEntriesOf(r.directory);
-    } else {
-        for (const std::string& name : archiveList()) {
+    ZipDirectory directory;
+    int fd = -1;
+    const bool folder = fs::is_directory(resolved, ec);
+    if (folder) {
+        // A folder has no directory of CRCs to hold its files against.
+        std::vector<std::string> names;
+        const std::string why = listFolder(resolved, names);
+        if (!why.empty()) return why;
+        std::sort(names.begin(), names.end(), listedBefore);
+        for (std::string& name : names) {
             KeptEntry k;
-            k.name = name;
+            k.name = std::move(name);
             entries.push_back(std::move(k));
         }
+    } else {
+        fd = openForReading(resolved);
+        if (fd < 0) return std::strerror(errno);
+        const std::string broken = readZipDirectory(FileSource(fd), directory);
+        if (!broken.empty()) {
+            closeFile(fd);
+            return broken;
+        }
+        entries = keptEntriesOf(directory);
     }
+    e.archivePath = resolved.u8string();
+    e.archiveShownName = given;
     std::lock_guard<std::mutex> lock(r.mutex);
+    r.open = true;
+    r.path = resolved;
+    r.folder = folder;
+    r.fd = fd;
+    r.directory = std::move(directory);
     r.entries = std::move(entries);
     r.running = true;
-    r.thread = std::thread(readEntries, std::ref(r));
+    r.thread = std::thread(readEntries, std::ref(r), given);
     return "";
 }
 
-// A folder's reader has PhysicsFS to itself: others wait until it is done.
-void waitForFolderReader() {
+// An entry read afresh, checked as the reader checks it; empty with `error`
+// (the whole message) when it cannot be read whole.
+std::vector<uint8_t> readAgain(const std::string& name, std::string& error) {
     ArchiveReader& r = reader();
-    std::unique_lock<std::mutex> lock(r.mutex);
-    if (r.running && r.fd < 0) waitForReader(r, lock, [] { return false; });
+    if (r.folder) return readFolderFile(r.path, name, archiveName(), error);
+    std::vector<uint8_t> bytes;
+    const ZipEntry* entry = nullptr;
+    for (const KeptEntry& k : r.entries)
+        if (k.name == name) entry = &r.directory.entries[k.at];
+    const int fd = entry ? openForReading(r.path) : -1;
+    if (fd < 0) {
+        error = std::string(archiveName()) + ": cannot open entry \"" + name + "\": " + std::strerror(errno);
+        return bytes;
+    }
+    const std::string why = checkZipEntry(FileSource(fd), r.directory, *entry, &bytes);
+    closeFile(fd);
+    if (!why.empty()) {
+        error = std::string(archiveName()) + ": " + why;
+        bytes.clear();
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -242,7 +294,7 @@ std::string archiveFinishReading() {
     r.thread.join();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.running = false;
-    if (r.fd >= 0) ::close(r.fd);
+    if (r.fd >= 0) closeFile(r.fd);
     r.fd = -1;
     return r.damage;
 }
@@ -285,8 +337,13 @@ void archiveFinishOpen() {
 void archiveClose() {
     EngineState& e = engine();
     loaderStop();
-    if (e.physfs) PHYSFS_deinit();
-    e.physfs = false;
+    ArchiveReader& r = reader();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.open = false;
+        r.folder = false;
+        r.path.clear();
+    }
     e.archivePath.clear();
     e.archiveShownName.clear();
 }
@@ -297,33 +354,11 @@ const char* archiveName() {
 }
 
 bool archiveHas(const char* name) {
-    waitForFolderReader();
-    if (!engine().physfs || !name || !*name) return false;
-    PHYSFS_Stat st;
-    return PHYSFS_stat(name, &st) && st.filetype == PHYSFS_FILETYPE_REGULAR;
+    ArchiveReader& r = reader();
+    if (!name || !*name) return false;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.open && std::any_of(r.entries.begin(), r.entries.end(), [&](const KeptEntry& k) { return k.name == name; });
 }
-
-namespace {
-
-// Empty with `error` (the whole message) when the file cannot be read whole.
-std::vector<uint8_t> readThroughPhysfs(const char* name, std::string& error) {
-    PHYSFS_File* file = PHYSFS_openRead(name);
-    if (!file) {
-        error = std::string(archiveName()) + ": cannot open entry \"" + name + "\": " + physfsError();
-        return {};
-    }
-    const PHYSFS_sint64 length = PHYSFS_fileLength(file);
-    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-    const PHYSFS_sint64 got = bytes.empty() ? 0 : PHYSFS_readBytes(file, bytes.data(), bytes.size());
-    PHYSFS_close(file);
-    if (length < 0 || got != length) {
-        error = std::string(archiveName()) + ": entry \"" + name + "\" is damaged: " + physfsError();
-        return {};
-    }
-    return bytes;
-}
-
-}  // namespace
 
 std::vector<uint8_t> archiveRead(const char* name) {
     if (!name) throwText("%s: an entry without a name was asked for", archiveName());
@@ -331,17 +366,22 @@ std::vector<uint8_t> archiveRead(const char* name) {
     std::string error;
     // What the reader kept is handed over once; a second read goes to the archive.
     if (!archiveTake(name, bytes, error)) {
-        if (!archiveHas(name)) throwText("%s: no entry \"%s\"", archiveName(), name);  // waits for a folder's reader
-        bytes = readThroughPhysfs(name, error);
+        if (!archiveHas(name)) throwText("%s: no entry \"%s\"", archiveName(), name);
+        bytes = readAgain(name, error);
     }
     if (!error.empty()) throwText("%s", error.c_str());
     return bytes;
 }
 
 std::vector<std::string> archiveList() {
-    waitForFolderReader();
+    ArchiveReader& r = reader();
     std::vector<std::string> names;
-    if (engine().physfs) listInto("", names);
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.open)
+            for (const KeptEntry& k : r.entries) names.push_back(k.name);
+    }
+    std::sort(names.begin(), names.end(), listedBefore);
     return names;
 }
 

@@ -1,14 +1,20 @@
-// Wholeness checks of the archive and its entries. PhysicsFS never compares an
-// entry with its CRC-32, libopenmpt plays a module cut short as if the rest
-// were silence, and SDL_image fills a JPEG cut short with grey: each would turn
+// Wholeness checks of the archive and its entries. ZIP readers commonly skip
+// an entry's CRC-32, libopenmpt plays a module cut short as if the rest were
+// silence, and SDL_image fills a JPEG cut short with grey: each would turn
 // damaged data into a show that runs and looks wrong.
 // Depends on zlib (crc32, inflate) and libjpeg.
 #include "engine/engine_integrity.h"
 
-#include <unistd.h>
 #include <sys/stat.h>
 #include <zlib.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +56,32 @@ bool MemorySource::read(uint64_t offset, void* out, size_t count) const {
     return true;
 }
 
+#ifdef _WIN32
+// Windows has no pread: ReadFile at an offset reads the same way, without
+// moving a position that another reader of the descriptor would share.
+FileSource::FileSource(int fd) : fd_(fd) {
+    struct _stati64 st;
+    if (::_fstati64(fd, &st) == 0 && st.st_size > 0) size_ = static_cast<uint64_t>(st.st_size);
+}
+
+bool FileSource::read(uint64_t offset, void* out, size_t count) const {
+    if (offset > size_ || count > size_ - offset) return false;
+    const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+    auto* bytes = static_cast<uint8_t*>(out);
+    while (count > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        const DWORD ask = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
+        if (!::ReadFile(file, bytes, ask, &got, &at) || got == 0) return false;
+        bytes += got;
+        offset += got;
+        count -= got;
+    }
+    return true;
+}
+#else
 FileSource::FileSource(int fd) : fd_(fd) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) size_ = static_cast<uint64_t>(st.st_size);
@@ -68,6 +100,7 @@ bool FileSource::read(uint64_t offset, void* out, size_t count) const {
     }
     return true;
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // >>zip: the directory, then every entry against it

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,13 +35,17 @@ struct KeptEntry {
     std::string name;
     std::vector<uint8_t> bytes;
     std::string error;  // a folder's file that could not be read: the whole message
+    size_t at = 0;      // a ZIP file's: the entry's place in the directory
     bool ready = false;
     bool taken = false;
 };
 
 struct ArchiveReader {
     std::thread thread;
-    int fd = -1;                     // the ZIP file; -1 for a folder
+    bool open = false;               // an archive is open: `path`, `directory` and the names hold
+    std::filesystem::path path;      // the ZIP file or the folder, resolved
+    int fd = -1;                     // the ZIP file while its reader reads it
+    bool folder = false;
     ZipDirectory directory;          // the ZIP file's, read when it opened
     std::vector<KeptEntry> entries;  // each file of the ZIP file in its order, or of the folder
     std::mutex mutex;                // guards the entries' contents and what follows

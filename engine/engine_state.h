@@ -133,7 +133,6 @@ struct EngineState {
     // >>lifecycle
     bool sdlVideo = false;
     bool glLibraryLoaded = false;  // loaded ahead of the window, unloaded at shut-down
-    bool physfs = false;
     bool initialised = false;  // orbInitEx completed
 
     // >>window
@@ -151,7 +150,7 @@ struct EngineState {
     ShowFramebuffer frame;
 
     // >>archive
-    std::string archivePath;       // resolved, what PhysicsFS mounted
+    std::string archivePath;       // resolved, the file or folder read
     std::string archiveShownName;  // as the user gave it: what messages say
 
     // >>textures

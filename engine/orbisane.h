@@ -1,6 +1,6 @@
 // Orbisane: the engine the show runs on. Window, OpenGL context, music, clocks,
 // data archive, textures and the effect schedule, as the show sees them.
-// Built on SDL2 (window, context, audio), PhysicsFS (archive), SDL2_image
+// Built on SDL2 (window, context, audio), zlib (the ZIP archive), SDL2_image
 // (pictures), libopenmpt (music) and FFTW (spectrum).
 //
 // Units: music position in ms (int), engine time and frame time in s (float).

@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <physfs.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,26 +18,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_state.h"
+
 namespace {
 
+// data.pak, read as the engine reads it: the archive's own reader, every
+// entry checked against its CRC-32 as it opens.
 struct Archive {
-    Archive() {
-        if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
-        mounted = PHYSFS_mount(LUMIVARRE_TEST_DATA, "/", 0) != 0;
-    }
-    ~Archive() {
-        if (mounted) PHYSFS_unmount(LUMIVARRE_TEST_DATA);
-    }
+    Archive() : error(orbisane_detail::archiveTryOpen(LUMIVARRE_TEST_DATA)), mounted(error.empty()) {}
+    ~Archive() { orbisane_detail::archiveClose(); }
     std::vector<char> read(const std::string& name) const {
         std::vector<char> bytes;
-        if (PHYSFS_File* f = PHYSFS_openRead(name.c_str())) {
-            bytes.resize(static_cast<size_t>(PHYSFS_fileLength(f)));
-            if (PHYSFS_readBytes(f, bytes.data(), bytes.size()) != static_cast<PHYSFS_sint64>(bytes.size()))
-                bytes.clear();
-            PHYSFS_close(f);
+        if (mounted && orbisane_detail::archiveHas(name.c_str())) {
+            const std::vector<uint8_t> got = orbisane_detail::archiveRead(name.c_str());
+            bytes.assign(got.begin(), got.end());
         }
         return bytes;
     }
+    std::string error;
     bool mounted = false;
 };
 
@@ -97,12 +94,9 @@ const std::set<std::string> kEntries = {
 
 TEST(Archive, HoldsEveryEntryTheShowLoadsAndNothingElse) {
     Archive a;
-    ASSERT_TRUE(a.mounted) << LUMIVARRE_TEST_DATA << ": " << PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
-    std::set<std::string> found;
-    char** list = PHYSFS_enumerateFiles("/");
-    for (char** i = list; *i; ++i) found.insert(*i);
-    PHYSFS_freeList(list);
-    EXPECT_EQ(found, kEntries);
+    ASSERT_TRUE(a.mounted) << LUMIVARRE_TEST_DATA << ": " << a.error;
+    const std::vector<std::string> listed = orbisane_detail::archiveList();
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), kEntries);
 }
 
 TEST(Pictures, DecodeToTheirSizesAndFormats) {

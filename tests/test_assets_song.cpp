@@ -4,7 +4,6 @@
 // times the pictures flash.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
-#include <physfs.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,21 +16,20 @@
 #include <vector>
 
 #include "assets/music/accent_times.h"
+#include "engine/engine_state.h"
 #include "tools/songrender/analysis.h"
 
 namespace {
 
+// Read as the engine reads it: the archive's own reader, entries checked.
 std::vector<char> readFromArchive(const char* name) {
-    if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
     std::vector<char> bytes;
-    if (!PHYSFS_mount(LUMIVARRE_TEST_DATA, "/", 0)) return bytes;
-    if (PHYSFS_File* f = PHYSFS_openRead(name)) {
-        bytes.resize(static_cast<size_t>(PHYSFS_fileLength(f)));
-        const PHYSFS_sint64 got = PHYSFS_readBytes(f, bytes.data(), bytes.size());
-        if (got != static_cast<PHYSFS_sint64>(bytes.size())) bytes.clear();
-        PHYSFS_close(f);
+    if (!orbisane_detail::archiveTryOpen(LUMIVARRE_TEST_DATA).empty()) return bytes;
+    if (orbisane_detail::archiveHas(name)) {
+        const std::vector<uint8_t> got = orbisane_detail::archiveRead(name);
+        bytes.assign(got.begin(), got.end());
     }
-    PHYSFS_unmount(LUMIVARRE_TEST_DATA);
+    orbisane_detail::archiveClose();
     return bytes;
 }
 

@@ -3,11 +3,11 @@
 // the archive's reader with the threads that wait for it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -117,45 +117,81 @@ TEST(EntryCheck, EverySongAndPictureThatEndsEarlyIsFound) {
 }
 
 // The archive's reader inflates each entry once, while it checks it, and hands
-// the bytes over once; a second read goes to PhysicsFS, which must find the
-// very same bytes: in the show's (deflated) archive, in one whose entry is
-// stored (junk does not deflate), and in a folder, which the reader reads
-// through PhysicsFS itself.
+// the bytes over once; a second read goes to the archive again. Both must
+// give what was put in: the files pakgen packed into the show's (deflated)
+// archive, the entries of one whose entry is stored (junk does not deflate)
+// and of one that holds a name twice (the later copy counts), and the files
+// of a folder, nested ones included.
 TEST(ArchiveReader, WhatItKeepsIsWhatTheArchiveHolds) {
     std::string junk(100000, '\0');
     uint32_t seed = 777;
     for (char& c : junk) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
     const std::string mixed = engine_fixture::writeFile(
         "reader_mixed.pak", engine_fixture::makeZip({{"junk.bin", junk}, {"text.txt", std::string(5000, 'a')}}));
+    // pakgen refuses a name twice: the second is renamed in the bytes.
+    std::string twiceBytes = engine_fixture::makeZip({{"a.txt", "old"}, {"sub/", ""}, {"sub/b.txt", "b"}, {"A.txt", "new"}});
+    for (size_t at; (at = twiceBytes.find("A.txt")) != std::string::npos;) twiceBytes[at] = 'a';
+    const std::string twice = engine_fixture::writeFile("reader_twice.pak", twiceBytes);
     const std::string folder = std::string(LUMIVARRE_BINARY_DIR) + "/tests/" + std::to_string(getpid()) + "_folder";
-    ::mkdir(folder.c_str(), 0755);
-    ::mkdir((folder + "/sub").c_str(), 0755);
+    std::filesystem::create_directories(folder + "/sub");
     std::ofstream(folder + "/a.txt", std::ios::binary) << "a file";
     std::ofstream(folder + "/sub/b.bin", std::ios::binary) << std::string("\0\1\2", 3);
+    std::ofstream(folder + "/sub.txt", std::ios::binary) << "listed after sub/";
+    std::map<std::string, std::string> show;
+    for (const char* name : {"song1.xm", "zarnequist.png", "name.png", "texture_11_orig.jpg", "texture_11.jpg",
+                             "texture_03.jpg", "rain_tex.png", "endscreen4.png", "title.png", "fontti.pcx"}) {
+        std::ifstream in(std::string(LUMIVARRE_BINARY_DIR) + "/data/" + name, std::ios::binary);
+        show[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     const struct {
         const char* what;
         std::string path;
-        size_t entries;
+        std::vector<std::pair<std::string, std::string>> entries;  // in the listing's order
     } cases[] = {
-        {"the show's archive", LUMIVARRE_TEST_DATA, 10},
-        {"a stored and a deflated entry", mixed, 2},
-        {"a folder", folder, 2},
+        {"the show's archive", LUMIVARRE_TEST_DATA, {show.begin(), show.end()}},
+        {"a stored and a deflated entry", mixed, {{"junk.bin", junk}, {"text.txt", std::string(5000, 'a')}}},
+        {"a name held twice", twice, {{"a.txt", "new"}, {"sub/b.txt", "b"}}},
+        {"a folder", folder, {{"a.txt", "a file"}, {"sub/b.bin", std::string("\0\1\2", 3)}, {"sub.txt", "listed after sub/"}}},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(archiveTryOpen(c.path.c_str()), "") << c.what;
         const std::vector<std::string> names = archiveList();
-        EXPECT_EQ(names.size(), c.entries) << c.what;
-        for (const std::string& name : names) {
+        ASSERT_EQ(names.size(), c.entries.size()) << c.what;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            const std::vector<uint8_t> put(c.entries[i].second.begin(), c.entries[i].second.end());
+            EXPECT_EQ(name, c.entries[i].first) << c.what;
+            EXPECT_TRUE(archiveHas(name.c_str())) << c.what << ": " << name;
             std::vector<uint8_t> kept, again;
             std::string error;
             EXPECT_TRUE(archiveTake(name, kept, error)) << c.what << ": " << name;
             EXPECT_EQ(error, "") << c.what << ": " << name;
             EXPECT_FALSE(archiveTake(name, again, error)) << c.what << ": " << name << " handed over twice";
-            EXPECT_FALSE(kept.empty()) << c.what << ": " << name;
-            EXPECT_EQ(kept, archiveRead(name.c_str())) << c.what << ": " << name;
+            EXPECT_FALSE(put.empty()) << c.what << ": " << name;
+            EXPECT_EQ(kept, put) << c.what << ": " << name;
+            EXPECT_EQ(archiveRead(name.c_str()), put) << c.what << ": " << name << " read again";
         }
+        EXPECT_FALSE(archiveHas("sub")) << c.what << ": a folder is no entry";
         archiveClose();
+        EXPECT_TRUE(archiveList().empty()) << c.what << ": listed after closing";
     }
+}
+
+// An entry damaged after the archive was opened is named when it is read
+// again: the second read checks it as the reader did.
+TEST(ArchiveReader, ASecondReadChecksTheEntryAgain) {
+    const std::string bytes = engine_fixture::makeZip({{"a.txt", std::string(3000, 'z')}});
+    const std::string path = engine_fixture::writeFile("reader_changed.pak", bytes);
+    ASSERT_EQ(archiveTryOpen(path.c_str()), "");
+    EXPECT_EQ(archiveRead("a.txt").size(), 3000u);
+    engine_fixture::writeFile("reader_changed.pak", damagedInside(bytes, "a.txt", 2, 1));
+    try {
+        archiveRead("a.txt");
+        ADD_FAILURE() << "a damaged entry was read without a word";
+    } catch (const char* text) {
+        EXPECT_NE(std::string(text).find(path + ": entry \"a.txt\" is damaged"), std::string::npos) << text;
+    }
+    archiveClose();
 }
 
 // Closing the archive while its reader still works and other threads wait for

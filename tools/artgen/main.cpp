@@ -1,6 +1,7 @@
 // artgen: draws the show's pictures into the data folder, and into the art
-// folder the setup dialog's artwork and the program's icon at the sizes of
-// the desktop's icon theme (lumivarre_SIZE.png, for the install).
+// folder the setup dialog's artwork (as PNG, and as BMP and ICO for the
+// Windows program's resources) and the program's icon at the sizes of the
+// desktop's icon theme (lumivarre_SIZE.png, for the install).
 //
 // Usage: artgen DATA_DIR ART_DIR REGULAR.ttf BOLD.ttf EXTRALIGHT.ttf
 #include <cstdio>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     const Fonts fonts{argv[3], argv[4], argv[5]};
     try {
         const Image photo = photograph();
+        const Image bannerArt = banner(), icon32 = icon(32), icon16 = icon(16);
         const bool ok = png4(data + "/zarnequist.png", makersLogo(fonts)) &&
                         png4(data + "/name.png", nameLogo(fonts)) &&
                         jpeg(data + "/texture_11_orig.jpg", photo) &&
@@ -48,9 +50,11 @@ int main(int argc, char** argv) {
                         png3(data + "/endscreen4.png", endScreen()) &&
                         png3(data + "/title.png", titleCard(fonts)) &&
                         pcx(data + "/fontti.pcx", fontSheet(fonts)) &&
-                        png3(art + "/banner103.png", banner()) &&
-                        png4(art + "/icon113_32.png", icon(32)) &&
-                        png4(art + "/icon113_16.png", icon(16));
+                        png3(art + "/banner103.png", bannerArt) &&
+                        png4(art + "/icon113_32.png", icon32) &&
+                        png4(art + "/icon113_16.png", icon16) &&
+                        writeBmp(art + "/banner103.bmp", bannerArt.w, bannerArt.h, toRgb8(bannerArt)) &&
+                        writeIco(art + "/icon113.ico", {{32, toRgba8(icon32)}, {16, toRgba8(icon16)}});
         bool iconsOk = true;
         for (const int size : kThemeIconSizes)
             iconsOk = iconsOk && png4(art + "/lumivarre_" + std::to_string(size) + ".png", icon(size));

@@ -1,0 +1,230 @@
+#!/bin/sh
+# The Windows build's toolchain and libraries, on a Debian 12 machine: installs
+# mingw-w64 (the -posix thread model), Wine and Xvfb from Debian's packages,
+# then builds the libraries the program links (SDL2, SDL2_image on libpng and
+# libjpeg-turbo, FFTW single precision, libopenmpt, GoogleTest, Google
+# Benchmark) static from Debian's source packages of the same suite, so that
+# they are the versions the Linux build uses. zlib comes prebuilt
+# (libz-mingw-w64-dev), CLI11 is headers only (libcli11-dev).
+#
+# The libraries go into a cache outside the build folder, keyed by the source
+# packages, the compiler and this script, so `make clean` keeps them and a
+# rebuild reuses them; each library has its own stamp, so an interrupted run
+# goes on where it stopped. Prints the prefix's path as its last line.
+#
+#   tools/windows/deps.sh [--prefix-only]
+#     --prefix-only  print the prefix of the current key and stop (nothing
+#                    is installed or built; fails when it is not complete)
+#   LUMIVARRE_WINDOWS_CACHE  cache root (default ${XDG_CACHE_HOME:-$HOME/.cache}/lumivarre/windows-deps)
+#   JOBS                     parallel compile jobs (default 2; the builds run under nice -n 19)
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+toolchain=$here/mingw-toolchain.cmake
+triple=x86_64-w64-mingw32
+cache_root=${LUMIVARRE_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumivarre/windows-deps}
+jobs=${JOBS:-2}
+# Bump when a build recipe below changes, so the cache is built anew.
+recipe=1
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+
+# Debian package -> source package, in build order (later ones find earlier ones).
+sources="libpng1.6 libjpeg-turbo libsdl2 libsdl2-image fftw3 libopenmpt googletest benchmark"
+packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 xvfb xauth dpkg-dev cmake pkg-config \
+libcli11-dev zip"
+
+log() { printf 'windows-deps: %s\n' "$*" >&2; }
+now() { date +%s; }
+
+install_packages() {
+  missing=""
+  for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  log "installing:$missing"
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >&2
+}
+
+# apt-get source needs a deb-src line for the suite the binaries come from;
+# one is added beside the existing deb lines when none is there.
+have_sources() {
+  apt-cache showsrc --only-source libsdl2 2>/dev/null | grep -q '^Version:'
+}
+ensure_deb_src() {
+  have_sources && return 0
+  list=/etc/apt/sources.list.d/lumivarre-deb-src.sources
+  log "adding deb-src entries ($list)"
+  tmp=$(mktemp)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$list" ] || continue
+    grep -q 'debian' "$f" || continue
+    sed -e 's/^Types:.*/Types: deb-src/' "$f" >>"$tmp"
+    printf '\n' >>"$tmp"
+  done
+  if [ ! -s "$tmp" ] && [ -f /etc/apt/sources.list ]; then
+    # One-line style: every "deb" line of a Debian mirror, as "deb-src".
+    grep -E '^deb[[:space:]].*debian' /etc/apt/sources.list |
+      sed -e 's/^deb[[:space:]]/deb-src /' >"$tmp.list" || true
+    [ -s "$tmp.list" ] && $sudo cp "$tmp.list" /etc/apt/sources.list.d/lumivarre-deb-src.list
+    rm -f "$tmp.list"
+  else
+    $sudo cp "$tmp" "$list"
+  fi
+  rm -f "$tmp"
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+  have_sources || { log "no source packages reachable (deb-src)"; exit 1; }
+}
+
+# The versions of source package $1 that the suite offers, newest first.
+versions_of() {
+  apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -rV | uniq
+}
+
+cache_key() {
+  {
+    for s in $sources; do echo "$s $(versions_of "$s" | tr '\n' ' ')"; done
+    dpkg-query -W -f='${Package} ${Version}\n' libz-mingw-w64-dev libcli11-dev mingw-w64-x86-64-dev
+    $triple-g++-posix -dumpfullversion
+    echo "recipe $recipe"
+  } | sha256sum | cut -c1-16
+}
+
+if [ "${1:-}" = "--prefix-only" ]; then
+  key=$(cache_key)
+  [ -f "$cache_root/$key/complete" ] || { log "no complete cache for key $key"; exit 1; }
+  echo "$cache_root/$key/prefix"
+  exit 0
+fi
+
+t0=$(now)
+install_packages
+ensure_deb_src
+key=$(cache_key)
+top=$cache_root/$key
+prefix=$top/prefix
+if [ -f "$top/complete" ]; then
+  log "cache $key is complete"
+  echo "$prefix"
+  exit 0
+fi
+mkdir -p "$top/src" "$top/build" "$prefix/lib/pkgconfig" "$prefix/include" "$top/stamps"
+# From inside the cache: a build that resolves a path against the working
+# folder (libjpeg-turbo does, for relative install folders) stays in it.
+cd "$top"
+export LUMIVARRE_WINDOWS_PREFIX="$prefix"
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$triple/lib/pkgconfig"
+export PKG_CONFIG_PATH=""
+n="nice -n 19"
+
+# Unpacks source package $1 under src/ (once) and prints its directory: the
+# newest version whose files the mirror serves (a security update's sources
+# may be missing where its binaries are not; its fixes do not change what
+# the libraries compute).
+fetch() {
+  dir=$top/src/$1
+  if [ ! -f "$dir.unpacked" ]; then
+    for v in $(versions_of "$1"); do
+      rm -rf "$dir" && mkdir -p "$dir"
+      if (cd "$dir" && apt-get source -qq "$1=$v" >/dev/null 2>"$dir.log"); then
+        echo "$v" >"$dir.version"
+        touch "$dir.unpacked"
+        break
+      fi
+      log "$1 $v: sources not served, trying an older version"
+    done
+    [ -f "$dir.unpacked" ] || { cat "$dir.log" >&2; return 1; }
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+cmake_build() {  # name, source dir, cmake options...
+  name=$1 src=$2; shift 2
+  [ -d "$src" ] || { log "no source for $name"; exit 1; }
+  b=$top/build/$name
+  rm -rf "$b"
+  $n cmake -S "$src" -B "$b" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DLUMIVARRE_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$b.log" 2>&1 ||
+    { tail -n 40 "$b.log" >&2; exit 1; }
+  $n cmake --build "$b" -j "$jobs" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
+  $n cmake --install "$b" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
+}
+
+autotools_build() {  # name, source dir, configure options...
+  name=$1 src=$2; shift 2
+  [ -d "$src" ] || { log "no source for $name"; exit 1; }
+  b=$top/build/$name
+  rm -rf "$b" && mkdir -p "$b"
+  (cd "$b" && $n "$src/configure" --host=$triple --prefix="$prefix" --disable-shared --enable-static \
+      CC=$triple-gcc-posix CXX=$triple-g++-posix AR=$triple-gcc-ar-posix RANLIB=$triple-gcc-ranlib-posix \
+      CFLAGS=-O2 CXXFLAGS=-O2 "$@" >"$b.log" 2>&1 &&
+    $n make -j "$jobs" >>"$b.log" 2>&1 && $n make install >>"$b.log" 2>&1) ||
+    { tail -n 40 "$b.log" >&2; exit 1; }
+}
+
+step() {  # name: builds unless its stamp is there, and times it
+  [ -f "$top/stamps/$1" ] && return 0
+  s=$(now)
+  log "building $1"
+  "build_$1"
+  echo "$(( $(now) - s ))" >"$top/stamps/$1"
+  log "$1 took $(cat "$top/stamps/$1") s"
+}
+
+zlib_options="-DZLIB_ROOT=/usr/$triple"
+
+build_libpng1_6() {
+  cmake_build libpng "$(fetch libpng1.6)" $zlib_options -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+}
+build_libjpeg_turbo() {
+  # Without nasm: the C decoder gives the same pixels as the SIMD one.
+  cmake_build libjpeg-turbo "$(fetch libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
+    -DCMAKE_INSTALL_INCLUDEDIR="$prefix/include"
+}
+build_libsdl2() {
+  cmake_build sdl2 "$(fetch libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+}
+build_libsdl2_image() {
+  # Pictures decode with libpng and libjpeg-turbo, as on Linux (stb's JPEG
+  # decoder gives other pixels); the other formats are not needed.
+  cmake_build sdl2-image "$(fetch libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_BACKEND_WIC=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF $zlib_options
+}
+build_fftw3() {
+  # Single precision with the SIMD codelets of Debian's amd64 build.
+  autotools_build fftw3 "$(fetch fftw3)" --enable-float --enable-sse2 --enable-avx --enable-avx2 \
+    --disable-fortran --disable-doc --with-our-malloc
+}
+build_libopenmpt() {
+  autotools_build libopenmpt "$(fetch libopenmpt)" --disable-openmpt123 --disable-examples --disable-tests \
+    --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis --without-vorbisfile \
+    --without-portaudio --without-portaudiocpp --without-sndfile --without-flac --without-pulseaudio
+}
+build_googletest() {
+  cmake_build googletest "$(fetch googletest)" -Dgtest_disable_pthreads=OFF -DBUILD_GMOCK=ON
+}
+build_benchmark() {
+  src=$(fetch benchmark)
+  version=$(basename "$src" | sed 's/^benchmark-//')
+  cmake_build benchmark "$src" -DGIT_VERSION="$version" -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
+}
+build_cli11() {
+  # Headers only; a folder of their own, since -I/usr/include would bring in
+  # the Linux system's headers.
+  mkdir -p "$prefix/include" && rm -rf "$prefix/include/CLI" && cp -r /usr/include/CLI "$prefix/include/CLI"
+}
+
+for s in $sources; do step "$(echo "$s" | tr '.-' '__')"; done
+step cli11
+echo "$(( $(now) - t0 ))" >"$top/complete"
+log "dependencies ready in $(( $(now) - t0 )) s: $prefix"
+echo "$prefix"
