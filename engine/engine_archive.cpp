@@ -83,14 +83,15 @@ bool listedBefore(const std::string& a, const std::string& b) {
 }
 
 // The files under a folder, as names relative to it with '/' between parts.
-// Symbolic links are passed over: a folder serves only what lies in it.
+// Symbolic links are passed over: a folder serves only what lies in it. Any
+// other entry that is no folder is a file to serve (a named pipe as well).
 std::string listFolder(const fs::path& root, std::vector<std::string>& names) {
     std::error_code ec;
     fs::recursive_directory_iterator it(root, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const fs::file_status st = it->symlink_status(ec);
         if (ec) break;
-        if (fs::is_regular_file(st)) names.push_back(it->path().lexically_relative(root).generic_u8string());
+        if (!fs::is_directory(st) && !fs::is_symlink(st)) names.push_back(it->path().lexically_relative(root).generic_u8string());
     }
     return ec ? ec.message() : "";
 }
