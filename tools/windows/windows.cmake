@@ -55,11 +55,11 @@ set(LUMIVARRE_WINDOWS_PENDING
   app/dialog/dialog_module.cpp       # GTK module entry
   app/bench/bench.cpp                # getrusage, /proc/self/stat
   app/capture/frame_writer.cpp       # pthread_sigmask around the writer thread
-  app/capture/headless_run.cpp       # the EGL off-screen driver (Windows: a hidden window)
-  app/capture/render.cpp             # setenv
-  app/capture/render_pieces.cpp      # pipe2, mkstemp
-  app/capture/screenshots.cpp        # setenv
-  app/capture/video_writer.cpp       # the sound on descriptor 3, poll, SIGPIPE
+  app/capture/headless_run.cpp       # SDL's offscreen driver (EGL; Windows: a hidden window)
+  app/capture/render.cpp             # isatty
+  app/capture/render_pieces.cpp      # setenv, isatty
+  app/capture/screenshots.cpp        # setenv, malloc_trim (glibc)
+  app/capture/video_writer.cpp       # pipe2, mkstemp, poll, SIGPIPE, the sound on descriptor 3
   app/system/child_process_posix.cpp # posix_spawn, waitpid, kill (a CreateProcess twin is to sit beside it)
   app/system/files.cpp               # readlink(/proc/self/exe)
   app/main.cpp                       # the program's entry: built on its own below
