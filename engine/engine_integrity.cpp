@@ -377,8 +377,21 @@ std::string checkModuleWhole(const uint8_t* data, size_t size) {
 
 namespace {
 
+// A header that claims more than any texture can hold is refused before a
+// decoder allocates for it: a few bytes could otherwise ask for gigabytes.
+std::string sizeBeyondTextures(uint64_t width, uint64_t height) {
+    if (width <= kMaxPictureSide && height <= kMaxPictureSide) return "";
+    return "it claims " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than " +
+           std::to_string(kMaxPictureSide) + " on a side";
+}
+
 // Every chunk whole and matching its CRC, up to IEND.
 std::string checkPng(const uint8_t* data, size_t size) {
+    // The header comes first; its size decides what the decoder allocates.
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const std::string tooLarge = sizeBeyondTextures(be32(data + 16), be32(data + 20));
+        if (!tooLarge.empty()) return tooLarge;
+    }
     size_t pos = 8;
     for (;;) {
         if (size - pos < 8) return "it ends before its last chunk";
@@ -436,6 +449,12 @@ std::string checkJpeg(const uint8_t* data, size_t size) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    // The coefficients of the whole picture are held at once.
+    const std::string tooLarge = sizeBeyondTextures(info.image_width, info.image_height);
+    if (!tooLarge.empty()) {
+        jpeg_destroy_decompress(&info);
+        return tooLarge;
+    }
     jpeg_read_coefficients(&info);
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -453,6 +472,10 @@ std::string checkPcx(const uint8_t* data, size_t size) {
     const int64_t height = static_cast<int64_t>(le16(data + 10)) - le16(data + 6) + 1;
     const uint64_t lineBytes = static_cast<uint64_t>(le16(data + 66)) * planes;
     if (height <= 0 || lineBytes == 0) return "";  // the decoder refuses these itself
+    const int64_t width = static_cast<int64_t>(le16(data + 8)) - le16(data + 4) + 1;
+    const std::string tooLarge = sizeBeyondTextures(static_cast<uint64_t>(std::max<int64_t>(width, 0)),
+                                                    static_cast<uint64_t>(height));
+    if (!tooLarge.empty()) return tooLarge;
     const uint64_t total = lineBytes * static_cast<uint64_t>(height);
     size_t pos = kHeader;
     if (data[2] == 0) {

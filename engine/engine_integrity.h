@@ -90,8 +90,13 @@ std::string checkZipEntries(const ByteSource& archive);
 // phrase such as "it ends inside the samples of instrument 3".
 std::string checkModuleWhole(const uint8_t* data, size_t size);
 
+// No picture is larger than this on a side: the largest texture GL drivers
+// commonly give.
+constexpr uint64_t kMaxPictureSide = 16384;
+
 // The same for a picture, told by its content (PNG, JPEG, PCX; others are left
-// to the decoder).
+// to the decoder). A picture whose header claims more than kMaxPictureSide
+// on a side is refused too, before anything is decoded.
 std::string checkPictureWhole(const uint8_t* data, size_t size);
 
 }  // namespace orbisane_detail

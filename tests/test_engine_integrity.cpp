@@ -116,6 +116,45 @@ TEST(EntryCheck, EverySongAndPictureThatEndsEarlyIsFound) {
     EXPECT_EQ(checkModuleWhole(reinterpret_cast<const uint8_t*>("M.K. and more"), 13), "");
 }
 
+// A few bytes of header can claim a picture of billions of pixels; the check
+// refuses it before the JPEG reader allocates its coefficients (gigabytes) or
+// SDL_image its surface. The show's own pictures, with their sizes rewritten.
+TEST(EntryCheck, APictureLargerThanAnyTextureIsRefusedBeforeItIsRead) {
+    const auto& entries = showEntries();
+    auto putBe16 = [](std::string& b, size_t at, unsigned v) {
+        b[at] = static_cast<char>(v >> 8);
+        b[at + 1] = static_cast<char>(v & 0xFF);
+    };
+    std::string jpeg = entries.at("texture_11.jpg");
+    size_t frame = jpeg.find("\xFF\xC0");
+    if (frame == std::string::npos) frame = jpeg.find("\xFF\xC2");
+    ASSERT_NE(frame, std::string::npos);
+    putBe16(jpeg, frame + 5, 28310);  // height, then width
+    putBe16(jpeg, frame + 7, 61973);
+    std::string png = entries.at("title.png");
+    putBe16(png, 16, 0);
+    putBe16(png, 18, 16385);  // width: one more than allowed
+    std::string pngAtLimit = entries.at("title.png");
+    putBe16(pngAtLimit, 18, 16384);
+    std::string pcx = entries.at("fontti.pcx");
+    pcx[8] = static_cast<char>(40000 & 0xFF);  // the last column, little-endian
+    pcx[9] = static_cast<char>(40000 >> 8);
+    struct Case {
+        const char* what;
+        const std::string& bytes;
+        std::string answer;
+    } cases[] = {
+        {"a JPEG of 61973x28310", jpeg, "it claims 61973x28310 pixels, more than 16384 on a side"},
+        {"a PNG one pixel too wide", png, "more than 16384 on a side"},
+        {"a PCX 40001 pixels wide", pcx, "more than 16384 on a side"},
+        {"a PNG as wide as allowed (its CRC no longer fits)", pngAtLimit, "its IHDR chunk fails its CRC"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = checkPictureWhole(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        EXPECT_NE(got.find(c.answer), std::string::npos) << c.what << ": " << got;
+    }
+}
+
 // The archive's reader inflates each entry once, while it checks it, and hands
 // the bytes over once; a second read goes to the archive again. Both must
 // give what was put in: the files pakgen packed into the show's (deflated)

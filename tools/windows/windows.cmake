@@ -64,18 +64,6 @@ set(LUMIVARRE_WINDOWS_PENDING
   app/system/files.cpp               # readlink(/proc/self/exe)
   app/main.cpp                       # the program's entry: built on its own below
 )
-  app/dialog/setup_dialog.cpp        # dlopen of the GTK module (app/dialog/setup_dialog_win32.cpp stands in)
-  app/dialog_gtk.cpp                 # GTK
-  app/dialog_module.cpp              # GTK module entry
-  app/bench.cpp                      # getrusage, /proc/self/stat
-  app/frame_writer.cpp               # pthread_sigmask around the writer thread
-  app/headless_driver.cpp            # readlink(/proc/self/exe); the EGL off-screen driver (Windows: a hidden window)
-  app/process_entry.cpp              # readlink(/proc/self/exe)
-  app/render_pieces.cpp              # posix_spawn, waitpid, kill, pipe2, mkstemp, setenv
-  app/screenshots.cpp                # fork, waitpid, kill, setenv
-  app/video_writer.cpp               # posix_spawn with the sound on descriptor 3, poll, process groups, SIGPIPE
-  app/main.cpp                       # the program's entry: built on its own below
-)
 # Past these, toolkit/sweep_arrays.cpp calls glDrawRangeElements, which
 # Windows' opengl32 does not export (OpenGL 1.1): it has to come through the
 # GL entry points fetched at run time.
@@ -148,7 +136,7 @@ add_library(lumivarre_resources OBJECT resources/windows/lumivarre.rc)
 target_include_directories(lumivarre_resources PRIVATE ${LUMIVARRE_ART_DIR} ${PROJECT_SOURCE_DIR}/resources/windows
   ${PROJECT_BINARY_DIR}/resources)
 add_executable(dialog_check tests/windows/dialog_check.cpp app/dialog/setup_dialog_win32.cpp app/dialog/dialog_logic.cpp
-  app/show_settings.cpp $<TARGET_OBJECTS:lumivarre_resources>)
+  app/dialog/show_settings.cpp $<TARGET_OBJECTS:lumivarre_resources>)
 target_include_directories(dialog_check PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(dialog_check PRIVATE comctl32 user32 gdi32)
 target_link_options(dialog_check PRIVATE -mconsole)
