@@ -1,8 +1,43 @@
 /* The processor features glibc's variant selectors test, read once with
    CPUID and XGETBV: AVX and the instruction sets that need its registers
-   count only when the system saves those registers. Depends on init-arch.h. */
+   count only when the system saves those registers. glibc's own switch,
+   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,..., turns features off here as
+   it does on Linux, so both programs can be made to take the same variant.
+   Depends on init-arch.h. */
 #include <cpuid.h>
+#include <stdlib.h>
+#include <string.h>
 #include <init-arch.h>
+
+/* Clears the features that a glibc.cpu.hwcaps tunable lists as "-NAME"
+   (the names of glibc's tunable; others are not ours to read). */
+static unsigned int
+without_disabled (unsigned int usable)
+{
+  static const struct { const char *name; unsigned int bit; } names[] = {
+    { "AVX", lumivarre_cpu_AVX },   { "AVX2", lumivarre_cpu_AVX2 },
+    { "FMA", lumivarre_cpu_FMA },   { "FMA4", lumivarre_cpu_FMA4 },
+    { "SSE4_1", lumivarre_cpu_SSE4_1 },
+  };
+  const char *tunables = getenv ("GLIBC_TUNABLES");
+  const char *key = "glibc.cpu.hwcaps=";
+  const char *p = tunables ? strstr (tunables, key) : NULL;
+  if (p == NULL)
+    return usable;
+  p += strlen (key);
+  while (*p != '\0' && *p != ':')
+    {
+      size_t len = strcspn (p, ",:");
+      if (*p == '-')
+        for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+          if (len - 1 == strlen (names[i].name) && strncmp (p + 1, names[i].name, len - 1) == 0)
+            usable &= ~names[i].bit;
+      p += len;
+      if (*p == ',')
+        ++p;
+    }
+  return usable;
+}
 
 static struct cpu_features features;
 static int features_read;
@@ -46,7 +81,7 @@ read_features (void)
             }
         }
     }
-  features.usable = usable;
+  features.usable = without_disabled (usable);
   features_read = 1;
 }
 
