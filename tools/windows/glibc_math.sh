@@ -8,7 +8,9 @@
 #
 # Like deps.sh, it builds into a cache outside the build folder, keyed by the
 # glibc source version, the compiler and these files, and prints the folder
-# that holds the DLL, its import library and glibc's licence as its last line.
+# that holds the DLL, its import library and glibc's licence as its last line
+# (Debian's source package of the glibc it was built from stays in src/ beside
+# that folder).
 #
 #   tools/windows/glibc_math.sh [--folder-only]
 #     --folder-only  print the folder of the current key and stop (fails when
@@ -37,6 +39,7 @@ cache_key() {
     echo "libc6 $libc_version"
     echo "glibc $served" | tr '\n' ' '
     $cc -dumpfullversion
+    dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
     # Sorted names, so that the key does not depend on the file system's order.
     (cd "$here" && find glibc_math -type f | LC_ALL=C sort | xargs sha256sum)
     sha256sum <"$here/glibc_math.sh"
@@ -127,6 +130,10 @@ nice -n 19 $cc -shared -o "$out/lumivarre-math.dll" "$top"/obj/*.o "$files/lumiv
   { cat "$top/link.log" >&2; exit 1; }
 cp "$glibc/COPYING.LIB" "$out/COPYING.LIB"
 echo "$(cat "$top/src.version")" >"$out/glibc-version"
+# The unpacked tree (300 MB) goes; Debian's source package files stay in
+# src/, the source that the LGPL asks to be offered with the DLL.
+rm -f "$top/src.unpacked"
+rm -rf "$glibc" "$top/private"
 echo "$(( $(now) - t0 ))" >"$top/complete"
 log "lumivarre-math.dll ready in $(( $(now) - t0 )) s (compiled in $(( $(now) - s )) s): $out"
 echo "$out"
