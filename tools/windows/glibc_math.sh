@@ -40,8 +40,9 @@ cache_key() {
     echo "glibc $served" | tr '\n' ' '
     $cc -dumpfullversion
     dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
-    # Sorted names, so that the key does not depend on the file system's order.
-    (cd "$here" && find glibc_math -type f | LC_ALL=C sort | xargs sha256sum)
+    # Sorted names, so that the key does not depend on the file system's
+    # order; the probe of glibc_math_check.sh is not part of the DLL.
+    (cd "$here" && find glibc_math -type f ! -name probe.c | LC_ALL=C sort | xargs sha256sum)
     sha256sum <"$here/glibc_math.sh"
   } | sha256sum | cut -c1-16
 }
@@ -60,7 +61,7 @@ if [ -f "$top/complete" ]; then
   exit 0
 fi
 t0=$(now)
-mkdir -p "$top/src" "$top/obj" "$out"
+mkdir -p "$top/src" "$top/obj" "$top/gen" "$out"
 
 # The installed libc6's own source version; when the mirror no longer serves
 # it, the newest of the same upstream release (Debian's updates to a release
@@ -96,13 +97,18 @@ sysdeps="x86_64/fpu/multiarch x86_64/fpu x86/fpu x86_64 x86 ieee754/ldbl-96 ieee
 includes="-I$files/include -I$top/private"
 for d in $sysdeps; do includes="$includes -I$glibc/sysdeps/$d"; done
 includes="$includes -I$glibc"
-cflags="-std=gnu11 -fgnu89-inline -O2 -pipe -fmerge-all-constants -frounding-math -fno-math-errno -fno-common -w"
+cflags="-std=gnu11 -fgnu89-inline -O2 -pipe -fmerge-all-constants -frounding-math -fno-math-errno -fno-common -Werror=implicit-function-declaration -Werror=implicit-int"
 
 # One line a file: its path, then the flags that file adds.
 grep -v '^#' "$files/sources.txt" | grep -v '^[[:space:]]*$' >"$top/sources.list"
 echo "cpu_features $files/cpu_features.c" >"$top/compile.list"
 while read -r path extra; do
-  src=$glibc/$path
+  case $path in
+    gen:*)  # as glibc's math/Makefile writes it
+      src=$top/gen/${path#gen:}.c
+      printf '#include <math-type-macros-double.h>\n#include <math/%s_template.c>\n' "${path#gen:}" >"$src" ;;
+    *) src=$glibc/$path ;;
+  esac
   [ -f "$src" ] || { log "$path: not in glibc's sources"; exit 1; }
   # No blank at the end: xargs -L would join the next line to it.
   echo "$(basename "$src" .c) $src $extra" | sed 's/[[:space:]]*$//' >>"$top/compile.list"

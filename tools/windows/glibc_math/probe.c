@@ -4,6 +4,7 @@
    built natively against glibc and for Windows against the DLL, the two
    outputs must be the same. Depends on the C library only. */
 #define _GNU_SOURCE 1
+#include <complex.h>
 #include <errno.h>
 #include <math.h>
 #include <stdint.h>
@@ -71,6 +72,8 @@ static void sincos_d (double x, double *s, double *c) { sincos (x, s, c); }
 static void sincos_f (float x, float *s, float *c) { sincosf (x, s, c); }
 static void (*volatile sincos_p) (double, double *, double *) = sincos_d;
 static void (*volatile sincosf_p) (float, float *, float *) = sincos_f;
+static double complex (*volatile cexp_p) (double complex) = cexp;
+static double (*volatile cabs_p) (double complex) = cabs;
 
 struct unary_double { const char *name; volatile unary_d f; double lo, hi; };
 struct binary_double { const char *name; volatile binary_d f; double lo, hi, y_lo, y_hi; };
@@ -85,11 +88,13 @@ static struct unary_double unary_doubles[] = {
 };
 static struct binary_double binary_doubles[] = {
   { "pow", pow, 0, 10, -4, 4 }, { "atan2", atan2, -10, 10, -10, 10 },
+  { "hypot", hypot, -10, 10, -10, 10 },
 };
 static struct unary_float unary_floats[] = {
   { "sinf", sinf, -50, 50 },     { "cosf", cosf, -50, 50 },     { "tanf", tanf, -3, 3 },
   { "atanf", atanf, -10, 10 },   { "expf", expf, -20, 20 },     { "exp2f", exp2f, -30, 30 },
   { "logf", logf, 0.001f, 1000 }, { "log2f", log2f, 0.001f, 1000 },
+  { "log10f", log10f, 0.001f, 1000 }, { "sinhf", sinhf, -20, 20 },
 };
 static struct binary_float binary_floats[] = {
   { "powf", powf, 0, 10, -4, 4 },
@@ -131,6 +136,23 @@ int main (void)
       mix_double (s), mix_double (c), mix_errno ();
     }
   printf ("sincos %016llx\n", (unsigned long long) hash);
+  state = 251, hash = 0, errno = 0;
+  for (int i = 0; i < 2 * kSamples; ++i)
+    {
+      double re = i < kSamples ? uniform (-20, 20) : any_double ();
+      double im = i < kSamples ? uniform (-50, 50) : any_double ();
+      double complex r = cexp_p (__builtin_complex (re, im));
+      mix_double (creal (r)), mix_double (cimag (r)), mix_errno ();
+    }
+  printf ("cexp %016llx\n", (unsigned long long) hash);
+  state = 261, hash = 0, errno = 0;
+  for (int i = 0; i < 2 * kSamples; ++i)
+    {
+      double re = i < kSamples ? uniform (-10, 10) : any_double ();
+      double im = i < kSamples ? uniform (-10, 10) : any_double ();
+      mix_double (cabs_p (__builtin_complex (re, im))), mix_errno ();
+    }
+  printf ("cabs %016llx\n", (unsigned long long) hash);
   for (size_t k = 0; k < sizeof unary_floats / sizeof unary_floats[0]; ++k)
     {
       struct unary_float *u = &unary_floats[k];
