@@ -114,7 +114,8 @@ while read -r path extra; do
   echo "$(basename "$src" .c) $src $extra" | sed 's/[[:space:]]*$//' >>"$top/compile.list"
 done <"$top/sources.list"
 
-# Each line: object name, source, the flags it adds (paths without blanks).
+# Each line: object name, source, the flags it adds (paths without blanks);
+# the single-quoted command expands them in xargs' shell.
 export cc cflags includes files top
 s=$(now)
 if ! xargs -P "$jobs" -L 1 sh -c 'name=$1 src=$2; shift 2; exec nice -n 19 $cc $cflags "$@" \
@@ -129,13 +130,13 @@ fi
 $triple-nm -g --defined-only "$top"/obj/*.o | awk 'NF == 3 { print $3 }' | sort -u >"$top/defined.txt"
 missing=$(sed -n '/^EXPORTS/,$p' "$files/lumivarre-math.def" | sed '1d; s/;.*//' | awk 'NF { print $1 }' |
   sort | comm -23 - "$top/defined.txt")
-[ -z "$missing" ] || { log "not defined by glibc's objects: $(echo $missing)"; exit 1; }
+[ -z "$missing" ] || { log "not defined by glibc's objects: $(echo "$missing" | tr '\n' ' ')"; exit 1; }
 
 nice -n 19 $cc -shared -o "$out/lumivarre-math.dll" "$top"/obj/*.o "$files/lumivarre-math.def" \
   -Wl,--out-implib,"$out/liblumivarre-math.dll.a" -static-libgcc -s >"$top/link.log" 2>&1 ||
   { cat "$top/link.log" >&2; exit 1; }
 cp "$glibc/COPYING.LIB" "$out/COPYING.LIB"
-echo "$(cat "$top/src.version")" >"$out/glibc-version"
+cp "$top/src.version" "$out/glibc-version"
 # The unpacked tree (300 MB) goes; Debian's source package files stay in
 # src/, the source that the LGPL asks to be offered with the DLL.
 rm -f "$top/src.unpacked"
