@@ -48,11 +48,12 @@ writer_args() {  # out, sound
   printf '%s\n' "$args -metadata comment=lumivarre-check $1"
 }
 
-# What the Linux ffprobe finds in $1: frames of the video, codecs, comment.
+# What the Linux ffprobe finds in $1: frames of the video, codecs, AAC
+# packets (48 for a second of sound: 1024 samples each, one of them priming), comment.
 describe() {
   v=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=codec_name,nb_read_frames \
     -of default=noprint_wrappers=1:nokey=1 "$1" | tr '\n' ' ')
-  a=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels \
+  a=$(ffprobe -v error -count_packets -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,nb_read_packets \
     -of default=noprint_wrappers=1:nokey=1 "$1" | tr '\n' ' ')
   c=$(ffprobe -v error -show_entries format_tags=comment -of default=noprint_wrappers=1:nokey=1 "$1")
   echo "video: ${v% } audio: ${a% } comment: $c"
@@ -62,7 +63,7 @@ expect() {  # what, file, expected description
   if [ "$got" = "$3" ]; then pass "$1"; else fail "$1: got '$got', expected '$3'"; fi
 }
 
-made="video: h264 48 audio: aac 48000 2 comment: lumivarre-check"
+made="video: h264 48 audio: aac 48000 2 48 comment: lumivarre-check"
 # Sound from a regular file, into Matroska.
 # shellcheck disable=SC2046
 if timeout 120 wine "$ffmpeg" $(writer_args out.mkv sound.s16) <frames.rgba; then
@@ -88,17 +89,24 @@ else
   fail "ffmpeg.exe writing out.mp4 with sound from a named pipe"
 fi
 
-# ffprobe.exe as the program asks it about a piece.
-got=$(timeout 60 wine "$ffprobe_exe" -v error -select_streams v:0 -count_packets -show_entries \
-  stream=codec_name,nb_read_packets:format_tags=comment -of default=noprint_wrappers=1 out.mkv | tr -d '\r' | tr '\n' ' ')
-want="codec_name=h264 nb_read_packets=48 TAG:comment=lumivarre-check "
-if [ "$got" = "$want" ]; then pass "ffprobe.exe reads a piece"; else fail "ffprobe.exe gave '$got', expected '$want'"; fi
+# ffprobe.exe as the program asks it about a piece: the same answer as the
+# Linux ffprobe's.
+set -- -v error -select_streams v:0 -count_packets -show_entries \
+  stream=codec_name,nb_read_packets:format_tags=comment -of default=noprint_wrappers=1 out.mkv
+got=$(timeout 60 wine "$ffprobe_exe" "$@" | tr -d '\r' | tr '\n' ' ')
+want=$(ffprobe "$@" | tr '\n' ' ')
+case $want in
+  *nb_read_packets=48*lumivarre-check*)
+    if [ "$got" = "$want" ]; then pass "ffprobe.exe reads a piece"; else fail "ffprobe.exe gave '$got', the Linux one '$want'"; fi ;;
+  *) fail "the Linux ffprobe gave '$want'" ;;
+esac
 
-# Joining two pieces: concat demuxer, the video copied, the sound from a WAV.
+# Joining two pieces: concat demuxer, the video copied, the sound from a WAV
+# (the pieces' tags stay behind, as with the Linux ffmpeg).
 printf "file 'out.mkv'\nfile 'out.mkv'\n" >pieces.txt
 if timeout 120 wine "$ffmpeg" -hide_banner -loglevel error -y -f concat -safe 0 -i pieces.txt -i sound.wav \
     -map 0:v -map 1:a -c:v copy -c:a aac -b:a 192k joined.mkv; then
-  expect "two pieces joined" joined.mkv "video: h264 96 audio: aac 48000 2 comment: lumivarre-check"
+  expect "two pieces joined" joined.mkv "video: h264 96 audio: aac 48000 2 48 comment: "
 else
   fail "ffmpeg.exe joining pieces"
 fi
