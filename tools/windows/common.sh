@@ -72,6 +72,20 @@ fetch() {
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
+# Ends the script, printing $2, when the cache folder $1 is complete; else
+# makes its folders and works from inside it (a build that resolves a path
+# against the working folder, as libjpeg-turbo's install does, stays in it).
+open_cache() {  # folder, what to print when complete
+  top=$1
+  if [ -f "$top/complete" ]; then
+    log "cache $(basename "$top") is complete"
+    echo "$2"
+    exit 0
+  fi
+  mkdir -p "$top/src" "$top/build" "$top/stamps"
+  cd "$top"
+}
+
 step() {  # name: builds unless its stamp is there, and times it
   [ -f "$top/stamps/$1" ] && return 0
   s=$(now)

@@ -58,17 +58,9 @@ t0=$(now)
 install_packages
 ensure_deb_src
 key=$(cache_key)
-top=$cache_root/$key
-prefix=$top/prefix
-if [ -f "$top/complete" ]; then
-  log "cache $key is complete"
-  echo "$prefix"
-  exit 0
-fi
-mkdir -p "$top/src" "$top/build" "$prefix/lib/pkgconfig" "$prefix/include" "$top/stamps"
-# From inside the cache: a build that resolves a path against the working
-# folder (libjpeg-turbo does, for relative install folders) stays in it.
-cd "$top"
+prefix=$cache_root/$key/prefix
+open_cache "$cache_root/$key" "$prefix"
+mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
 export LUMIVARRE_WINDOWS_PREFIX="$prefix"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$triple/lib/pkgconfig"
 export PKG_CONFIG_PATH=""

@@ -5,7 +5,9 @@
 # raw RGBA frames and raw s16le sound in (from a pipe, a file or a named pipe
 # such as \\.\pipe\NAME), H.264 (libx264) and AAC into Matroska, MP4 or MOV,
 # and, for joining pieces, the concat demuxer, WAV and stream copy; ffprobe
-# reads those files back. Not for .webm (no VP9 or Opus).
+# reads those files back. Not for .webm: libvpx's VP9 encoder alone took
+# more than 11 minutes to cross-build here, for a path whose Windows side is
+# the same as .mkv's.
 #
 # Licence: with libx264 linked in, these ffmpeg.exe and ffprobe.exe are GPL.
 # They are test tools: nothing ships them (the Windows zip has no ffmpeg).
@@ -45,16 +47,10 @@ t0=$(now)
 install_packages
 ensure_deb_src
 key=$(cache_key)
-top=$cache_root/ffmpeg-$key
-exe=$top/bin/ffmpeg.exe
-if [ -f "$top/complete" ]; then
-  log "cache ffmpeg-$key is complete"
-  echo "$exe"
-  exit 0
-fi
-mkdir -p "$top/src" "$top/build" "$top/prefix" "$top/bin" "$top/stamps"
-cd "$top"
+exe=$cache_root/ffmpeg-$key/bin/ffmpeg.exe
+open_cache "$cache_root/ffmpeg-$key" "$exe"
 prefix=$top/prefix
+mkdir -p "$prefix" "$top/bin"
 n="nice -n 19"
 
 # Runs configure, make and (when asked) make install in build/$1, logging
