@@ -102,7 +102,9 @@ set(WIN_TEST_SOURCES
   tests/test_toolkit_beat_clock.cpp tests/test_toolkit_easing.cpp tests/test_toolkit_envelope.cpp
   tests/test_toolkit_fixed_steps.cpp tests/test_toolkit_ribbon_builder.cpp tests/test_toolkit_strand_bundle.cpp
   tests/test_toolkit_sweep_arrays.cpp tests/test_toolkit_sweep_mesh.cpp
-  tests/test_engine_math.cpp tests/test_engine_integrity.cpp tests/test_dialog_logic.cpp)
+  tests/test_toolkit_show_state.cpp tests/test_engine_math.cpp tests/test_engine_integrity.cpp
+  tests/test_engine_schedule.cpp tests/test_engine_spectrum_scale.cpp tests/test_gl_table.cpp
+  tests/test_dialog_logic.cpp)
 add_library(zip_writer STATIC tools/pakgen/zip_writer.cpp)
 add_library(pcx_writer STATIC tools/artgen/pcx_writer.cpp)
 add_executable(lumivarre_tests ${WIN_TEST_SOURCES})
