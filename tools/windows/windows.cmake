@@ -45,19 +45,24 @@ add_custom_command(
   DEPENDS ${LUMIVARRE_ART_DIR}/icon113_32.png ${PROJECT_SOURCE_DIR}/resources/embed_bytes.cmake
   VERBATIM)
 
+# Files of the Linux program that have no place in this one: the loader of
+# the GTK dialog module and the module itself (app/dialog/setup_dialog_win32.cpp
+# is the dialog here), and the entry, which the program adds itself below.
+# Per-system twins are told by their names: *_posix.cpp and *_gtk.cpp stay
+# out, *_win32.cpp come in.
+set(LUMIVARRE_LINUX_ONLY
+  app/dialog/setup_dialog.cpp
+  app/dialog/dialog_module.cpp
+  app/main.cpp
+)
 # What each file that is not built yet still needs from Windows; removed from
-# this list as the seams appear (a child-process module, a files module, the
-# headless window, the dialog runner).
+# this list as its Windows side appears.
 set(LUMIVARRE_WINDOWS_PENDING
-  app/dialog/setup_dialog.cpp        # dlopen of the GTK module (app/dialog/setup_dialog_win32.cpp stands in)
-  app/dialog/dialog_module.cpp       # GTK module entry
   app/capture/frame_writer.cpp       # pthread_sigmask around the writer thread
   app/capture/render.cpp             # isatty
   app/capture/render_pieces.cpp      # setenv, isatty
   app/capture/video_writer.cpp       # pipe2, mkstemp, poll, SIGPIPE, the sound on descriptor 3
-  app/system/child_process_posix.cpp # posix_spawn, waitpid, kill (a CreateProcess twin is to sit beside it)
   app/system/files.cpp               # readlink(/proc/self/exe)
-  app/main.cpp                       # the program's entry: built on its own below
 )
 
 function(windows_layer name)
@@ -67,7 +72,7 @@ function(windows_layer name)
     list(APPEND sources ${found})
   endforeach()
   list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|_posix\\.cpp$|console_win32\\.cpp$")
-  foreach(pending ${LUMIVARRE_WINDOWS_PENDING})
+  foreach(pending ${LUMIVARRE_LINUX_ONLY} ${LUMIVARRE_WINDOWS_PENDING})
     list(REMOVE_ITEM sources ${pending})
   endforeach()
   list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
