@@ -2,9 +2,9 @@
 # lumivarre-math.dll: sin, cos, pow, exp, log... for the Windows program, built
 # from the math sources of Debian's glibc (the version the Linux build runs
 # on), so that both programs compute the same last bits and draw the same
-# pixels; mingw-w64's own math functions round differently. Needs the
-# toolchain and the deb-src entries that tools/windows/deps.sh sets up, the
-# shim headers and the file list in tools/windows/glibc_math/.
+# pixels; mingw-w64's own math functions round differently. Installs the
+# toolchain and the deb-src entries it needs (common.sh); the shim headers
+# and the file list are in tools/windows/glibc_math/.
 #
 # Like deps.sh, it builds into a cache outside the build folder, keyed by the
 # glibc source version, the compiler and these files, and prints the folder
@@ -25,19 +25,16 @@ triple=x86_64-w64-mingw32
 cc=$triple-gcc-posix
 cache_root=${LUMIVARRE_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lumivarre/windows-deps}
 jobs=${JOBS:-2}
-
-log() { printf 'glibc-math: %s\n' "$*" >&2; }
-now() { date +%s; }
-
-command -v $cc >/dev/null || { log "$cc is missing: run tools/windows/deps.sh first"; exit 1; }
-libc_version=$(dpkg-query -W -f='${Version}' libc6 2>/dev/null) || { log "libc6 is not installed"; exit 1; }
-served=$(apt-cache showsrc --only-source glibc 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | uniq)
-[ -n "$served" ] || { log "no glibc source package reachable (deb-src): run tools/windows/deps.sh first"; exit 1; }
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+packages="gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev dpkg-dev"
+log_name=glibc-math
+. "$here/common.sh"
 
 cache_key() {
   {
     echo "libc6 $libc_version"
-    echo "glibc $served" | tr '\n' ' '
+    echo "glibc $(versions_of glibc | tr '\n' ' ')"
     $cc -dumpfullversion
     dpkg-query -W -f='${Package} ${Version}\n' mingw-w64-x86-64-dev
     # Sorted names, so that the key does not depend on the file system's
@@ -47,28 +44,28 @@ cache_key() {
   } | sha256sum | cut -c1-16
 }
 
-key=$(cache_key)
-top=$cache_root/glibc-math-$key
-out=$top/dll
+libc_version=$(dpkg-query -W -f='${Version}' libc6 2>/dev/null) || { log "libc6 is not installed"; exit 1; }
 if [ "${1:-}" = "--folder-only" ]; then
-  [ -f "$top/complete" ] || { log "no complete build for key $key"; exit 1; }
-  echo "$out"
+  top=$cache_root/glibc-math-$(cache_key)
+  [ -f "$top/complete" ] || { log "no complete build for key $(basename "$top")"; exit 1; }
+  echo "$top/dll"
   exit 0
 fi
-if [ -f "$top/complete" ]; then
-  log "cache $key is complete"
-  echo "$out"
-  exit 0
-fi
+
 t0=$(now)
-mkdir -p "$top/src" "$top/obj" "$top/gen" "$out"
+install_packages
+ensure_deb_src
+key=$(cache_key)
+out=$cache_root/glibc-math-$key/dll
+open_cache "$cache_root/glibc-math-$key" "$out"
+mkdir -p "$top/obj" "$top/gen" "$out"
 
 # The installed libc6's own source version; when the mirror no longer serves
 # it, the newest of the same upstream release (Debian's updates to a release
 # leave its math sources alone; the build says which it took).
 if [ ! -f "$top/src.unpacked" ]; then
   upstream=${libc_version%%-*}
-  for v in $libc_version $(echo "$served" | grep "^$upstream-" | grep -vx "$libc_version"); do
+  for v in $libc_version $(versions_of glibc | grep "^$upstream-" | grep -vx "$libc_version"); do
     rm -rf "$top/src" && mkdir -p "$top/src"
     if (cd "$top/src" && apt-get source -qq "glibc=$v" >/dev/null 2>"$top/src.log"); then
       echo "$v" >"$top/src.version"

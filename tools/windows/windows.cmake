@@ -28,7 +28,7 @@ link_directories(${WIN_PREFIX}/lib)
 
 # Everything else static: besides lumivarre-math.dll (below) only system
 # DLLs (opengl32, user32, ...) are imported.
-set(WIN_SYSTEM_LIBS opengl32 glu32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32
+set(WIN_SYSTEM_LIBS opengl32 glu32 user32 gdi32 psapi winmm imm32 ole32 oleaut32 version uuid advapi32
     setupapi shell32 comctl32 comdlg32 dinput8)
 # No SDL2main: mingw's start-up calls main in a GUI program too, and with the
 # manifest's UTF-8 code page its arguments arrive as UTF-8.
@@ -62,28 +62,25 @@ add_custom_command(
   DEPENDS ${LUMIVARRE_ART_DIR}/icon113_32.png ${PROJECT_SOURCE_DIR}/resources/embed_bytes.cmake
   VERBATIM)
 
+# Files of the Linux program that have no place in this one: the loader of
+# the GTK dialog module and the module itself (app/dialog/setup_dialog_win32.cpp
+# is the dialog here), and the entry, which the program adds itself below.
+# Per-system twins are told by their names: *_posix.cpp and *_gtk.cpp stay
+# out, *_win32.cpp come in.
+set(LUMIVARRE_LINUX_ONLY
+  app/dialog/setup_dialog.cpp
+  app/dialog/dialog_module.cpp
+  app/main.cpp
+)
 # What each file that is not built yet still needs from Windows; removed from
-# this list as the seams appear (a child-process module, a files module, the
-# headless window, the dialog runner).
+# this list as its Windows side appears.
 set(LUMIVARRE_WINDOWS_PENDING
-  platform/platform_gl.cpp           # dlopen of libX11 and Unix sockets to find an X server
-  platform/platform_messages.cpp     # sigaction for SIGINT/SIGTERM (Windows: a console control handler)
-  app/dialog/setup_dialog.cpp        # dlopen of the GTK module (app/dialog/setup_dialog_win32.cpp stands in)
-  app/dialog/dialog_module.cpp       # GTK module entry
-  app/bench/bench.cpp                # getrusage, /proc/self/stat
   app/capture/frame_writer.cpp       # pthread_sigmask around the writer thread
-  app/capture/headless_run.cpp       # SDL's offscreen driver (EGL; Windows: a hidden window)
   app/capture/render.cpp             # isatty
   app/capture/render_pieces.cpp      # setenv, isatty
-  app/capture/screenshots.cpp        # setenv, malloc_trim (glibc)
   app/capture/video_writer.cpp       # pipe2, mkstemp, poll, SIGPIPE, the sound on descriptor 3
-  app/system/child_process_posix.cpp # posix_spawn, waitpid, kill (a CreateProcess twin is to sit beside it)
   app/system/files.cpp               # readlink(/proc/self/exe)
-  app/main.cpp                       # the program's entry: built on its own below
 )
-# Past these, toolkit/sweep_arrays.cpp calls glDrawRangeElements, which
-# Windows' opengl32 does not export (OpenGL 1.1): it has to come through the
-# GL entry points fetched at run time.
 
 function(windows_layer name)
   set(sources "")
@@ -91,14 +88,16 @@ function(windows_layer name)
     file(GLOB found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|console_win32\\.cpp$")
-  foreach(pending ${LUMIVARRE_WINDOWS_PENDING})
+  list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|_posix\\.cpp$|console_win32\\.cpp$")
+  foreach(pending ${LUMIVARRE_LINUX_ONLY} ${LUMIVARRE_WINDOWS_PENDING})
     list(REMOVE_ITEM sources ${pending})
   endforeach()
   list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PUBLIC LUMIVARRE_VERSION="${PROJECT_VERSION}" GL_GLEXT_LEGACY=1)
+  # The data and nothing else sit beside the program: there is no install tree.
+  target_compile_definitions(${name} PUBLIC LUMIVARRE_VERSION="${PROJECT_VERSION}" GL_GLEXT_LEGACY=1
+    LUMIVARRE_DATA_FROM_PROGRAM="." LUMIVARRE_MODULES_FROM_PROGRAM=".")
 endfunction()
 
 windows_layer(lumivarre_toolkit toolkit)
@@ -126,7 +125,9 @@ set(WIN_TEST_SOURCES
   tests/test_toolkit_beat_clock.cpp tests/test_toolkit_easing.cpp tests/test_toolkit_envelope.cpp
   tests/test_toolkit_fixed_steps.cpp tests/test_toolkit_ribbon_builder.cpp tests/test_toolkit_strand_bundle.cpp
   tests/test_toolkit_sweep_arrays.cpp tests/test_toolkit_sweep_mesh.cpp
-  tests/test_engine_math.cpp tests/test_engine_integrity.cpp tests/test_dialog_logic.cpp)
+  tests/test_toolkit_show_state.cpp tests/test_engine_math.cpp tests/test_engine_integrity.cpp
+  tests/test_engine_schedule.cpp tests/test_engine_spectrum_scale.cpp tests/test_gl_table.cpp
+  tests/test_dialog_logic.cpp)
 add_library(zip_writer STATIC tools/pakgen/zip_writer.cpp)
 add_library(pcx_writer STATIC tools/artgen/pcx_writer.cpp)
 add_executable(lumivarre_tests ${WIN_TEST_SOURCES})
