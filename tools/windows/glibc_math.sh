@@ -9,8 +9,8 @@
 # Like deps.sh, it builds into a cache outside the build folder, keyed by the
 # glibc source version, the compiler and these files, and prints the folder
 # that holds the DLL, its import library and glibc's licence as its last line
-# (Debian's source package of the glibc it was built from stays in src/ beside
-# that folder).
+# (Debian's source package of the glibc it was built from stays in src/glibc/
+# beside that folder).
 #
 #   tools/windows/glibc_math.sh [--folder-only]
 #     --folder-only  print the folder of the current key and stop (fails when
@@ -60,24 +60,10 @@ out=$cache_root/glibc-math-$key/dll
 open_cache "$cache_root/glibc-math-$key" "$out"
 mkdir -p "$top/obj" "$top/gen" "$out"
 
-# The installed libc6's own source version; when the mirror no longer serves
-# it, the newest of the same upstream release (Debian's updates to a release
-# leave its math sources alone; the build says which it took).
-if [ ! -f "$top/src.unpacked" ]; then
-  upstream=${libc_version%%-*}
-  for v in $libc_version $(versions_of glibc | grep "^$upstream-" | grep -vx "$libc_version"); do
-    rm -rf "$top/src" && mkdir -p "$top/src"
-    if (cd "$top/src" && apt-get source -qq "glibc=$v" >/dev/null 2>"$top/src.log"); then
-      echo "$v" >"$top/src.version"
-      touch "$top/src.unpacked"
-      break
-    fi
-    log "glibc $v: sources not served, trying another"
-  done
-  [ -f "$top/src.unpacked" ] || { cat "$top/src.log" >&2; exit 1; }
-fi
-glibc=$(find "$top/src" -mindepth 1 -maxdepth 1 -type d -name 'glibc-*' | head -n 1)
-log "glibc sources $(cat "$top/src.version") (libc6 $libc_version installed)"
+# The installed libc6's own source version (else the newest served: Debian's
+# updates to a release leave its math sources alone; the log says which).
+glibc=$(fetch glibc "$libc_version")
+log "glibc sources $(cat "$top/src/glibc.version") (libc6 $libc_version installed)"
 
 # glibc's internal headers that the math sources include by bare name but
 # that sit in folders (math/, include/) holding other headers of the same
@@ -133,10 +119,10 @@ nice -n 19 $cc -shared -o "$out/lumivarre-math.dll" "$top"/obj/*.o "$files/lumiv
   -Wl,--out-implib,"$out/liblumivarre-math.dll.a" -static-libgcc -s >"$top/link.log" 2>&1 ||
   { cat "$top/link.log" >&2; exit 1; }
 cp "$glibc/COPYING.LIB" "$out/COPYING.LIB"
-cp "$top/src.version" "$out/glibc-version"
+cp "$top/src/glibc.version" "$out/glibc-version"
 # The unpacked tree (300 MB) goes; Debian's source package files stay in
-# src/, the source that the LGPL asks to be offered with the DLL.
-rm -f "$top/src.unpacked"
+# src/glibc/, the source that the LGPL asks to be offered with the DLL.
+rm -f "$top/src/glibc.unpacked"
 rm -rf "$glibc" "$top/private"
 echo "$(( $(now) - t0 ))" >"$top/complete"
 log "lumivarre-math.dll ready in $(( $(now) - t0 )) s (compiled in $(( $(now) - s )) s): $out"

@@ -22,24 +22,6 @@ static uint64_t next_bits (void)
   state ^= state >> 27;
   return state * 0x2545F4914F6CDD1DULL;
 }
-static double uniform (double lo, double hi)
-{
-  return lo + (hi - lo) * (double) (next_bits () >> 11) * 0x1p-53;
-}
-static double any_double (void)
-{
-  uint64_t b = next_bits ();
-  double d;
-  memcpy (&d, &b, sizeof d);
-  return d;
-}
-static float any_float (void)
-{
-  uint32_t b = (uint32_t) (next_bits () >> 32);
-  float f;
-  memcpy (&f, &b, sizeof f);
-  return f;
-}
 
 static uint64_t hash;
 static void mix_double (double r)
@@ -54,138 +36,125 @@ static void mix_float (float r)
   memcpy (&b, &r, sizeof b);
   hash = hash * 31 + b;
 }
-static void mix_errno (void)
-{
-  hash = hash * 31 + (uint64_t) errno;
-  errno = 0;
-}
 
 /* Called through pointers that the compiler cannot see through, so that
    every call goes to the library (mingw-w64's math.h would otherwise inline
    its own powf and expf). */
-typedef double (*unary_d) (double);
-typedef double (*binary_d) (double, double);
-typedef float (*unary_f) (float);
-typedef float (*binary_f) (float, float);
+enum kind { UNARY_D, BINARY_D, SINCOS_D, CEXP_D, CABS_D, UNARY_F, BINARY_F, SINCOS_F };
+struct function
+{
+  const char *name;
+  enum kind kind;
+  void (*volatile f) (void);
+  double lo, hi, y_lo, y_hi; /* everyday range of x (and y, or the imaginary part) */
+};
+#define F(f) ((void (*) (void)) (f))
+static const struct function functions[] = {
+  { "sin", UNARY_D, F (sin), -50, 50 },     { "cos", UNARY_D, F (cos), -50, 50 },
+  { "tan", UNARY_D, F (tan), -3, 3 },       { "asin", UNARY_D, F (asin), -1, 1 },
+  { "acos", UNARY_D, F (acos), -1, 1 },     { "atan", UNARY_D, F (atan), -10, 10 },
+  { "exp", UNARY_D, F (exp), -20, 20 },     { "exp2", UNARY_D, F (exp2), -30, 30 },
+  { "log", UNARY_D, F (log), 0.001, 1000 }, { "log2", UNARY_D, F (log2), 0.001, 1000 },
+  { "log10", UNARY_D, F (log10), 0.001, 1000 },
+  { "pow", BINARY_D, F (pow), 0, 10, -4, 4 },
+  { "atan2", BINARY_D, F (atan2), -10, 10, -10, 10 },
+  { "hypot", BINARY_D, F (hypot), -10, 10, -10, 10 },
+  { "sincos", SINCOS_D, F (sincos), -50, 50 },
+  { "cexp", CEXP_D, F (cexp), -20, 20, -50, 50 },
+  { "cabs", CABS_D, F (cabs), -10, 10, -10, 10 },
+  { "sinf", UNARY_F, F (sinf), -50, 50 },   { "cosf", UNARY_F, F (cosf), -50, 50 },
+  { "tanf", UNARY_F, F (tanf), -3, 3 },     { "atanf", UNARY_F, F (atanf), -10, 10 },
+  { "expf", UNARY_F, F (expf), -20, 20 },   { "exp2f", UNARY_F, F (exp2f), -30, 30 },
+  { "logf", UNARY_F, F (logf), 0.001, 1000 }, { "log2f", UNARY_F, F (log2f), 0.001, 1000 },
+  { "log10f", UNARY_F, F (log10f), 0.001, 1000 }, { "sinhf", UNARY_F, F (sinhf), -20, 20 },
+  { "powf", BINARY_F, F (powf), 0, 10, -4, 4 },
+  { "sincosf", SINCOS_F, F (sincosf), -50, 50 },
+};
 
-static void sincos_d (double x, double *s, double *c) { sincos (x, s, c); }
-static void sincos_f (float x, float *s, float *c) { sincosf (x, s, c); }
-static void (*volatile sincos_p) (double, double *, double *) = sincos_d;
-static void (*volatile sincosf_p) (float, float *, float *) = sincos_f;
-static double complex (*volatile cexp_p) (double complex) = cexp;
-static double (*volatile cabs_p) (double complex) = cabs;
+/* The first half of the samples in the everyday range, the rest any bits. */
+static double pick_double (int i, double lo, double hi)
+{
+  uint64_t b = next_bits ();
+  double d;
+  if (i < kSamples)
+    return lo + (hi - lo) * (double) (b >> 11) * 0x1p-53;
+  memcpy (&d, &b, sizeof d);
+  return d;
+}
+static float pick_float (int i, double lo, double hi)
+{
+  uint64_t b = next_bits ();
+  uint32_t b32 = (uint32_t) (b >> 32);
+  float f;
+  if (i < kSamples)
+    return (float) (lo + (hi - lo) * (double) (b >> 11) * 0x1p-53);
+  memcpy (&f, &b32, sizeof f);
+  return f;
+}
 
-struct unary_double { const char *name; volatile unary_d f; double lo, hi; };
-struct binary_double { const char *name; volatile binary_d f; double lo, hi, y_lo, y_hi; };
-struct unary_float { const char *name; volatile unary_f f; float lo, hi; };
-struct binary_float { const char *name; volatile binary_f f; float lo, hi, y_lo, y_hi; };
-
-static struct unary_double unary_doubles[] = {
-  { "sin", sin, -50, 50 },     { "cos", cos, -50, 50 },     { "tan", tan, -3, 3 },
-  { "asin", asin, -1, 1 },     { "acos", acos, -1, 1 },     { "atan", atan, -10, 10 },
-  { "exp", exp, -20, 20 },     { "exp2", exp2, -30, 30 },   { "log", log, 0.001, 1000 },
-  { "log2", log2, 0.001, 1000 }, { "log10", log10, 0.001, 1000 },
-};
-static struct binary_double binary_doubles[] = {
-  { "pow", pow, 0, 10, -4, 4 }, { "atan2", atan2, -10, 10, -10, 10 },
-  { "hypot", hypot, -10, 10, -10, 10 },
-};
-static struct unary_float unary_floats[] = {
-  { "sinf", sinf, -50, 50 },     { "cosf", cosf, -50, 50 },     { "tanf", tanf, -3, 3 },
-  { "atanf", atanf, -10, 10 },   { "expf", expf, -20, 20 },     { "exp2f", exp2f, -30, 30 },
-  { "logf", logf, 0.001f, 1000 }, { "log2f", log2f, 0.001f, 1000 },
-  { "log10f", log10f, 0.001f, 1000 }, { "sinhf", sinhf, -20, 20 },
-};
-static struct binary_float binary_floats[] = {
-  { "powf", powf, 0, 10, -4, 4 },
-};
+static void sample (const struct function *fn, int i)
+{
+  switch (fn->kind)
+    {
+    case UNARY_D:
+      mix_double (((double (*) (double)) fn->f) (pick_double (i, fn->lo, fn->hi)));
+      break;
+    case BINARY_D:
+      {
+        double x = pick_double (i, fn->lo, fn->hi);
+        mix_double (((double (*) (double, double)) fn->f) (x, pick_double (i, fn->y_lo, fn->y_hi)));
+        break;
+      }
+    case SINCOS_D:
+      {
+        double s, c;
+        ((void (*) (double, double *, double *)) fn->f) (pick_double (i, fn->lo, fn->hi), &s, &c);
+        mix_double (s), mix_double (c);
+        break;
+      }
+    case CEXP_D:
+    case CABS_D:
+      {
+        double re = pick_double (i, fn->lo, fn->hi);
+        double complex z = __builtin_complex (re, pick_double (i, fn->y_lo, fn->y_hi));
+        if (fn->kind == CABS_D)
+          mix_double (((double (*) (double complex)) fn->f) (z));
+        else
+          {
+            double complex r = ((double complex (*) (double complex)) fn->f) (z);
+            mix_double (creal (r)), mix_double (cimag (r));
+          }
+        break;
+      }
+    case UNARY_F:
+      mix_float (((float (*) (float)) fn->f) (pick_float (i, fn->lo, fn->hi)));
+      break;
+    case BINARY_F:
+      {
+        float x = pick_float (i, fn->lo, fn->hi);
+        mix_float (((float (*) (float, float)) fn->f) (x, pick_float (i, fn->y_lo, fn->y_hi)));
+        break;
+      }
+    case SINCOS_F:
+      {
+        float s, c;
+        ((void (*) (float, float *, float *)) fn->f) (pick_float (i, fn->lo, fn->hi), &s, &c);
+        mix_float (s), mix_float (c);
+        break;
+      }
+    }
+  hash = hash * 31 + (uint64_t) errno;
+  errno = 0;
+}
 
 int main (void)
 {
-  for (size_t k = 0; k < sizeof unary_doubles / sizeof unary_doubles[0]; ++k)
+  for (size_t k = 0; k < sizeof functions / sizeof functions[0]; ++k)
     {
-      struct unary_double *u = &unary_doubles[k];
       state = 1 + k, hash = 0, errno = 0;
-      for (int i = 0; i < kSamples; ++i)
-        mix_double (u->f (uniform (u->lo, u->hi))), mix_errno ();
-      for (int i = 0; i < kSamples; ++i)
-        mix_double (u->f (any_double ())), mix_errno ();
-      printf ("%s %016llx\n", u->name, (unsigned long long) hash);
+      for (int i = 0; i < 2 * kSamples; ++i)
+        sample (&functions[k], i);
+      printf ("%s %016llx\n", functions[k].name, (unsigned long long) hash);
     }
-  for (size_t k = 0; k < sizeof binary_doubles / sizeof binary_doubles[0]; ++k)
-    {
-      struct binary_double *b = &binary_doubles[k];
-      state = 101 + k, hash = 0, errno = 0;
-      for (int i = 0; i < kSamples; ++i)
-        {
-          double x = uniform (b->lo, b->hi);
-          mix_double (b->f (x, uniform (b->y_lo, b->y_hi))), mix_errno ();
-        }
-      for (int i = 0; i < kSamples; ++i)
-        {
-          double x = any_double ();
-          mix_double (b->f (x, any_double ())), mix_errno ();
-        }
-      printf ("%s %016llx\n", b->name, (unsigned long long) hash);
-    }
-  state = 201, hash = 0, errno = 0;
-  for (int i = 0; i < 2 * kSamples; ++i)
-    {
-      double s, c;
-      sincos_p (i < kSamples ? uniform (-50, 50) : any_double (), &s, &c);
-      mix_double (s), mix_double (c), mix_errno ();
-    }
-  printf ("sincos %016llx\n", (unsigned long long) hash);
-  state = 251, hash = 0, errno = 0;
-  for (int i = 0; i < 2 * kSamples; ++i)
-    {
-      double re = i < kSamples ? uniform (-20, 20) : any_double ();
-      double im = i < kSamples ? uniform (-50, 50) : any_double ();
-      double complex r = cexp_p (__builtin_complex (re, im));
-      mix_double (creal (r)), mix_double (cimag (r)), mix_errno ();
-    }
-  printf ("cexp %016llx\n", (unsigned long long) hash);
-  state = 261, hash = 0, errno = 0;
-  for (int i = 0; i < 2 * kSamples; ++i)
-    {
-      double re = i < kSamples ? uniform (-10, 10) : any_double ();
-      double im = i < kSamples ? uniform (-10, 10) : any_double ();
-      mix_double (cabs_p (__builtin_complex (re, im))), mix_errno ();
-    }
-  printf ("cabs %016llx\n", (unsigned long long) hash);
-  for (size_t k = 0; k < sizeof unary_floats / sizeof unary_floats[0]; ++k)
-    {
-      struct unary_float *u = &unary_floats[k];
-      state = 301 + k, hash = 0, errno = 0;
-      for (int i = 0; i < kSamples; ++i)
-        mix_float (u->f ((float) uniform (u->lo, u->hi))), mix_errno ();
-      for (int i = 0; i < kSamples; ++i)
-        mix_float (u->f (any_float ())), mix_errno ();
-      printf ("%s %016llx\n", u->name, (unsigned long long) hash);
-    }
-  for (size_t k = 0; k < sizeof binary_floats / sizeof binary_floats[0]; ++k)
-    {
-      struct binary_float *b = &binary_floats[k];
-      state = 401 + k, hash = 0, errno = 0;
-      for (int i = 0; i < kSamples; ++i)
-        {
-          float x = (float) uniform (b->lo, b->hi);
-          mix_float (b->f (x, (float) uniform (b->y_lo, b->y_hi))), mix_errno ();
-        }
-      for (int i = 0; i < kSamples; ++i)
-        {
-          float x = any_float ();
-          mix_float (b->f (x, any_float ())), mix_errno ();
-        }
-      printf ("%s %016llx\n", b->name, (unsigned long long) hash);
-    }
-  state = 501, hash = 0, errno = 0;
-  for (int i = 0; i < 2 * kSamples; ++i)
-    {
-      float s, c;
-      sincosf_p (i < kSamples ? (float) uniform (-50, 50) : any_float (), &s, &c);
-      mix_float (s), mix_float (c), mix_errno ();
-    }
-  printf ("sincosf %016llx\n", (unsigned long long) hash);
   return 0;
 }
