@@ -180,11 +180,14 @@ WINDOWS_BUILD ?= build-windows
 
 windows: build
 	@prefix=$$(sh tools/windows/deps.sh | tail -n 1) && [ -d "$$prefix" ] && \
+	math=$$(sh tools/windows/glibc_math.sh | tail -n 1) && [ -d "$$math" ] && \
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/mingw-toolchain.cmake \
-	  -DLUMIVARRE_WINDOWS_PREFIX="$$prefix" -DLUMIVARRE_HOST_BUILD=$(CURDIR)/$(BUILD)
+	  -DLUMIVARRE_WINDOWS_PREFIX="$$prefix" -DLUMIVARRE_WINDOWS_MATH="$$math" \
+	  -DLUMIVARRE_HOST_BUILD=$(CURDIR)/$(BUILD)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target lumivarre
-	sh tools/windows/package.sh $(WINDOWS_BUILD)/lumivarre.exe $(BUILD)/data.pak $(VERSION) $(DIST)
+	sh tools/windows/package.sh $(WINDOWS_BUILD)/lumivarre.exe $(BUILD)/data.pak $(VERSION) $(DIST) \
+	  "$$(sh tools/windows/glibc_math.sh --folder-only)"
 
 # The Windows program under Wine on an X server of its own (Xvfb), each run
 # with a Wine prefix made for it: the unit tests that are not Linux-only, the
@@ -197,7 +200,9 @@ WINDOWS_TEST_PACKAGES := xdotool imagemagick ffmpeg
 windows-test: windows
 	$(call install_missing,$(WINDOWS_TEST_PACKAGES))
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target lumivarre_tests dialog_check
+	sh tools/windows/glibc_math_check.sh
 	sh tools/windows/wine_tests.sh $(WINDOWS_BUILD) $(BUILD)
+	sh tools/windows/ffmpeg_check.sh
 	@ffmpeg_exe=$$(sh tools/windows/ffmpeg.sh | tail -n 1) && [ -f "$$ffmpeg_exe" ] && \
 	sh tools/windows/wine_video_check.sh $(WINDOWS_BUILD) "$$ffmpeg_exe"
 

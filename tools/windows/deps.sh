@@ -59,6 +59,13 @@ install_packages
 ensure_deb_src
 key=$(cache_key)
 prefix=$cache_root/$key/prefix
+# A library whose recipe changed after a cache was made is built again on its
+# own, instead of the whole cache under a new key: its stamp names a revision.
+fftw3_revision=2
+if [ -d "$cache_root/$key/stamps" ] &&
+   [ "$(cat "$cache_root/$key/stamps/fftw3.revision" 2>/dev/null)" != "$fftw3_revision" ]; then
+  rm -f "$cache_root/$key/stamps/fftw3" "$cache_root/$key/complete"
+fi
 open_cache "$cache_root/$key" "$prefix"
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
 export LUMIVARRE_WINDOWS_PREFIX="$prefix"
@@ -115,8 +122,11 @@ build_libsdl2_image() {
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF $zlib_options
 }
 build_fftw3() {
-  # Single precision with the SIMD codelets of Debian's amd64 build.
-  autotools_build fftw3 "$(fetch fftw3)" --enable-float --enable-sse2 --enable-avx --enable-avx2 \
+  # Single precision with exactly the SIMD codelets of Debian's amd64 build
+  # (debian/rules: --enable-sse --enable-avx): the planner picks among the
+  # codelets it has, and another pick adds the spectrum's terms in another
+  # order, which moves the pictures that follow the music.
+  autotools_build fftw3 "$(fetch fftw3)" --enable-float --enable-sse --enable-avx \
     --disable-fortran --disable-doc --with-our-malloc
 }
 build_libopenmpt() {
@@ -141,6 +151,7 @@ build_cli11() {
 
 for s in $sources; do step "$(echo "$s" | tr '.-' '__')"; done
 step cli11
+echo "$fftw3_revision" >"$top/stamps/fftw3.revision"
 echo "$(( $(now) - t0 ))" >"$top/complete"
 log "dependencies ready in $(( $(now) - t0 )) s: $prefix"
 echo "$prefix"
