@@ -54,14 +54,8 @@ set(LUMIVARRE_WINDOWS_PENDING
   app/dialog/setup_dialog.cpp        # dlopen of the GTK module (app/dialog/setup_dialog_win32.cpp stands in)
   app/dialog/dialog_module.cpp       # GTK module entry
   app/bench/bench.cpp                # getrusage, /proc/self/stat
-  app/capture/frame_writer.cpp       # pthread_sigmask around the writer thread
   app/capture/headless_run.cpp       # SDL's offscreen driver (EGL; Windows: a hidden window)
-  app/capture/render.cpp             # isatty
-  app/capture/render_pieces.cpp      # setenv, isatty
   app/capture/screenshots.cpp        # setenv, malloc_trim (glibc)
-  app/capture/video_writer.cpp       # pipe2, mkstemp, poll, SIGPIPE, the sound on descriptor 3
-  app/system/child_process_posix.cpp # posix_spawn, waitpid, kill (a CreateProcess twin is to sit beside it)
-  app/system/files.cpp               # readlink(/proc/self/exe)
   app/main.cpp                       # the program's entry: built on its own below
 )
 # Past these, toolkit/sweep_arrays.cpp calls glDrawRangeElements, which
@@ -75,6 +69,8 @@ function(windows_layer name)
     list(APPEND sources ${found})
   endforeach()
   list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|console_win32\\.cpp$")
+  # The system layer's and the ffmpeg pipes' POSIX halves; their _win32 twins build instead.
+  list(FILTER sources EXCLUDE REGEX "^app/(system|capture)/[a-z_]+_posix\\.cpp$")
   foreach(pending ${LUMIVARRE_WINDOWS_PENDING})
     list(REMOVE_ITEM sources ${pending})
   endforeach()
