@@ -48,7 +48,7 @@ std::string probePiece(const std::string& path, PieceInfo& piece) {
                             "stream=codec_name,nb_read_packets:format_tags=comment", "-of",
                             "default=noprint_wrappers=1", path},
                            out);
-    if (rc == -1) return "ffprobe was not found on PATH (it comes with ffmpeg)";
+    if (rc == -1) return std::string("ffprobe was not found ") + kProgramsFrom + " (it comes with ffmpeg)";
     if (rc != 0) return path + ": not a video ffprobe can read: " + lastLine(out);
     std::string comment;
     std::istringstream lines(out);
@@ -358,7 +358,7 @@ std::string joinPieces(const std::vector<PieceInfo>& pieces, bool sound, const s
 int runJoin(const LaunchOptions& options, const std::string& archive) {
     const std::string ffmpeg = findOnPath("ffmpeg");
     if (ffmpeg.empty()) {
-        printError("--join: ffmpeg was not found on PATH (install the ffmpeg package)");
+        printError(std::string("--join: ffmpeg was not found ") + kProgramsFrom + " (" + kFfmpegInstall + ")");
         return kExitFailure;
     }
     const std::string refusal = checkWritableFile(options.joinPath, "--join");

@@ -138,8 +138,8 @@ std::string checkOutput(const OutputSpec& spec) {
                    " (choose an even --resolution, or a .webm file)";
         }
         if (findOnPath("ffmpeg").empty()) {
-            return "--render " + spec.path + ": ffmpeg was not found on PATH (install the ffmpeg package, "
-                   "or render PNG frames into a folder)";
+            return "--render " + spec.path + ": ffmpeg was not found " + kProgramsFrom + " (" + kFfmpegInstall +
+                   ", or render PNG frames into a folder)";
         }
         return checkWritableFile(spec.path, "--render");
     }

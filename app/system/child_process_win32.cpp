@@ -39,7 +39,8 @@ struct StandardHandles {
     }
 
     bool give(int which, HANDLE source) {
-        if (source == nullptr || source == INVALID_HANDLE_VALUE) return true;
+        // None: null, or what the C runtime says for a stream it has no handle for (-1, -2).
+        if (source == nullptr || reinterpret_cast<intptr_t>(source) < 0) return true;
         HANDLE copy = nullptr;
         if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
             return false;
@@ -51,7 +52,10 @@ struct StandardHandles {
 };
 
 int prepareHandles(const ChildSetup& setup, StandardHandles& child) {
-    HANDLE chosen[3] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+    // Ours as the C runtime has them (a console joined after start-up is
+    // there, not in the process's standard handles).
+    HANDLE chosen[3];
+    for (int i = 0; i < 3; ++i) chosen[i] = reinterpret_cast<HANDLE>(_get_osfhandle(i));
     HANDLE nul = INVALID_HANDLE_VALUE;
     if (setup.stdinFromNull) {
         nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);

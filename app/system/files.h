@@ -36,6 +36,9 @@ std::string prepareFolder(const std::string& path, const std::string& option, co
 // executable file; empty when none does. On Windows ".exe" is added to a name
 // without one, and the program's own folder is searched first.
 std::string findOnPath(const std::string& name);
+// Where findOnPath looks and how a user gets ffmpeg there, for messages.
+extern const char* const kProgramsFrom;    // "on PATH"
+extern const char* const kFfmpegInstall;   // "install the ffmpeg package"
 
 // A new empty file lumivarre-<what>-XXXXXX in the temporary folder; its path,
 // or empty.

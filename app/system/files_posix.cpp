@@ -11,6 +11,8 @@
 #include "app/system/files_system.h"
 
 const char* const kPathSeparators = "/";
+const char* const kProgramsFrom = "on PATH";
+const char* const kFfmpegInstall = "install the ffmpeg package";
 
 size_t rootLength(const std::string& path) { return !path.empty() && path[0] == '/' ? 1 : 0; }
 

@@ -31,6 +31,8 @@ std::string narrow(const std::wstring& utf16) {
 }
 
 const char* const kPathSeparators = "/\\";
+const char* const kProgramsFrom = "on PATH or beside this program";
+const char* const kFfmpegInstall = "put ffmpeg.exe and ffprobe.exe there";
 
 size_t rootLength(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 3;
