@@ -6,3 +6,7 @@
 
 // "lumivarre: <message>" and a line break, on stderr.
 void printError(const std::string& message);
+
+// Whether stderr goes to a terminal (a console window on Windows), where a
+// progress bar may redraw its line.
+bool stderrIsTerminal();

@@ -43,6 +43,12 @@ void throwText(const char* format, ...) {
     throw static_cast<const char*>(text);
 }
 
+#ifdef _WIN32
+constexpr bool kHeadlessOnOffscreenDriver = false;
+#else
+constexpr bool kHeadlessOnOffscreenDriver = true;
+#endif
+
 namespace {
 
 // A display that turned the video connection away is asked again this many
@@ -222,8 +228,10 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     texturesBeginDecode();
 
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
-    // headless run on a real display.
-    if (e.options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // headless run on a real display. Windows has no EGL for the offscreen
+    // driver: there the headless window is a hidden one on the desktop.
+    const bool offscreen = e.options.headless && kHeadlessOnOffscreenDriver;
+    if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     // A display server may turn away a connection made moments after this
     // process closed its last one (the display probe, an earlier engine run):
@@ -233,7 +241,7 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
         SDL_Delay(kVideoRetryMs);
         videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
-    if (e.options.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Told after the archive, whose problems come first.
     const std::string videoProblem = videoStarted != 0 ? SDL_GetError() : "";
     e.sdlVideo = videoStarted == 0;

@@ -3,6 +3,7 @@
 // Every texture filters linearly and repeats; the picture's top row is
 // uploaded first, so it lies at v = 0.
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <strings.h>

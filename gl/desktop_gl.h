@@ -25,11 +25,14 @@ typedef void(APIENTRYP PFNGLVERTEXATTRIB4USPROC)(GLuint index, GLushort x, GLush
     X(PFNGLACTIVETEXTUREARBPROC, glActiveTextureARB)    \
     X(PFNGLMULTITEXCOORD2FARBPROC, glMultiTexCoord2fARB)
 
-#define LUMIVARRE_GL_BUFFER_OBJECTS(X)            \
-    X(PFNGLGENBUFFERSARBPROC, glGenBuffersARB)    \
-    X(PFNGLBINDBUFFERARBPROC, glBindBufferARB)    \
-    X(PFNGLBUFFERDATAARBPROC, glBufferDataARB)    \
-    X(PFNGLDELETEBUFFERSARBPROC, glDeleteBuffersARB)
+// With the indexed draw that reads from them (GL 1.2: Windows' opengl32 does
+// not export it).
+#define LUMIVARRE_GL_BUFFER_OBJECTS(X)                \
+    X(PFNGLGENBUFFERSARBPROC, glGenBuffersARB)        \
+    X(PFNGLBINDBUFFERARBPROC, glBindBufferARB)        \
+    X(PFNGLBUFFERDATAARBPROC, glBufferDataARB)        \
+    X(PFNGLDELETEBUFFERSARBPROC, glDeleteBuffersARB)  \
+    X(PFNGLDRAWRANGEELEMENTSPROC, glDrawRangeElements)
 
 #define LUMIVARRE_GL_FRAMEBUFFER_OBJECTS(X)                                             \
     X(PFNGLISRENDERBUFFEREXTPROC, glIsRenderbufferEXT)                                  \

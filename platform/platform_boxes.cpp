@@ -1,6 +1,6 @@
-// Modal message boxes through SDL, always echoed to stderr; only stderr when
-// headless or when no display can be reached, so nothing ever waits for a
-// click that cannot come.
+// Modal message boxes (the system's own: platform_box_*.cpp), always echoed to
+// stderr; only stderr when headless or when no display can be reached, so
+// nothing ever waits for a click that cannot come.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -33,10 +33,7 @@ void platformMessageBox(void* owner, const char* text, const char* caption, unsi
         return;
     }
     if (!canShowBoxes()) return;
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((style & 0xF0) == kBoxIconError) flags = SDL_MESSAGEBOX_ERROR;
-    else if ((style & 0xF0) == kBoxIconWarning) flags = SDL_MESSAGEBOX_WARNING;
-    SDL_ShowSimpleMessageBox(flags, title, body, static_cast<SDL_Window*>(owner));
+    platformShowBox(owner, body, title, style);
 }
 
 void platformSetBoxObserver(std::function<void(const PlatformBoxRecord&)> observer) {

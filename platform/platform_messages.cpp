@@ -1,17 +1,11 @@
-// The message pump on SDL events, with SIGINT and SIGTERM folded in as quit
-// messages: closing the window, Ctrl-C and a polite kill all start the show's
-// fade-out the same way.
+// The message pump on SDL events, with interrupts (platform_interrupts_*.cpp)
+// folded in as quit messages: closing the window, Ctrl-C and a polite kill
+// all start the show's fade-out the same way.
 #include <SDL2/SDL.h>
-
-#include <csignal>
 
 #include "platform/platform_state.h"
 
 namespace {
-
-volatile sig_atomic_t g_signalsReceived = 0;
-
-void onSignal(int) { g_signalsReceived = g_signalsReceived + 1; }
 
 int keyCodeOf(SDL_Keycode key) {
     if (key == SDLK_ESCAPE) return kPlatformKeyEscape;
@@ -27,14 +21,17 @@ int keyCodeOf(SDL_Keycode key) {
 bool platformPeekMessage(PlatformMessage& message) {
     message = PlatformMessage{};
     PlatformState& p = platformState();
-    if (p.signalsReported != g_signalsReceived) {
-        p.signalsReported = g_signalsReceived;
+    const int received = platformInterruptsReceived();
+    if (p.signalsReported != received) {
+        p.signalsReported = received;
         message.kind = PlatformMessageKind::Quit;
         return true;
     }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event event;
+    platformMessageWord();  // on Windows, starts watching the messages SDL takes
     if (!SDL_PollEvent(&event)) return false;
+    message.wParam = platformMessageWord();
     switch (event.type) {
         case SDL_QUIT:  // also what closing the show's only window sends
             message.kind = PlatformMessageKind::Quit;
@@ -59,13 +56,4 @@ bool platformPeekMessage(PlatformMessage& message) {
 void platformTranslateMessage(const PlatformMessage&) {}
 void platformDispatchMessage(const PlatformMessage&) {}
 
-void platformInstallSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-bool platformInterrupted() { return g_signalsReceived != 0; }
+bool platformInterrupted() { return platformInterruptsReceived() != 0; }

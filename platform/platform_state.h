@@ -1,17 +1,16 @@
 // The platform layer's one state, a part per unit: what the message pump has
-// reported, how boxes are shown, and what runs before an exit. The signal
-// count the handler writes stays beside the handler (platform_messages.cpp):
-// a handler may touch nothing but a lone sig_atomic_t. Internal to platform/.
+// reported, how boxes are shown, and what runs before an exit. The interrupt
+// count the handler writes stays beside the handler (platform_interrupts_*.cpp):
+// a handler may touch nothing but a lone lock-free counter. Internal to platform/.
 #pragma once
 
-#include <csignal>
 #include <functional>
 
 #include "platform/platform.h"
 
 struct PlatformState {
-    // >>messages: signals already posted as Quit messages
-    sig_atomic_t signalsReported = 0;
+    // >>messages: interrupts already posted as Quit messages
+    int signalsReported = 0;
 
     // >>boxes
     std::function<void(const PlatformBoxRecord&)> boxObserver;  // tests
@@ -23,3 +22,15 @@ struct PlatformState {
 };
 
 PlatformState& platformState();
+
+// How many interrupts (SIGINT/SIGTERM, or the console's Ctrl-C, Ctrl-Break and
+// close) have arrived since start; safe on any thread.
+int platformInterruptsReceived();
+
+// Shows one modal box on the screen and waits for it to be closed; `style`
+// holds the box's icon and buttons as Windows numbers them.
+void platformShowBox(void* owner, const char* text, const char* caption, unsigned style);
+
+// The wParam of the last window message taken from the queue on the way to the
+// message being reported (Windows; 0 elsewhere).
+intptr_t platformMessageWord();

@@ -26,7 +26,8 @@ const char* const kRequiredShaderExtensions[64] = {
 };
 
 // The first entry point that the passes or the shader library call but that
-// the driver did not give us (multitexture first, then the shader names);
+// the driver did not give us (multitexture first, then the shader names, then
+// the scenes' indexed draw);
 // null when all are there.
 const char* firstMissingCalledEntryPoint() {
     struct Called {
@@ -52,6 +53,8 @@ const char* firstMissingCalledEntryPoint() {
         {"glGetProgramInfoLog", reinterpret_cast<const void*>(glx.glGetProgramInfoLog)},
         {"glDeleteShader", reinterpret_cast<const void*>(glx.glDeleteShader)},
         {"glDeleteProgram", reinterpret_cast<const void*>(glx.glDeleteProgram)},
+        // and the scenes' indexed draws
+        {"glDrawRangeElements", reinterpret_cast<const void*>(glx.glDrawRangeElements)},
     };
     for (const Called& entry : called) {
         if (entry.pointer == nullptr) return entry.name;

@@ -100,15 +100,19 @@ TEST_F(LiveEngine, AFrameSeesOneReadingOfEveryClock) {
     orbPlaySong(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     orbUpdateTimer();
+    const auto read = std::chrono::steady_clock::now();
     const int position = orbGetModulePosition();
     const float time = orbGetTime(), delta = orbGetDeltaTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(orbGetModulePosition(), position) << "the whole frame sees the position read at its start";
     EXPECT_EQ(orbGetTime(), time);
     EXPECT_EQ(orbGetDeltaTime(), delta);
+    // The time between the two readings as the test saw it: a busy machine
+    // may sleep longer than asked.
+    const float between = std::chrono::duration<float>(std::chrono::steady_clock::now() - read).count();
     orbUpdateTimer();
     EXPECT_GT(orbGetModulePosition(), position) << "the next frame reads again";
-    EXPECT_NEAR(orbGetDeltaTime(), 0.06f, 0.03f);
+    EXPECT_NEAR(orbGetDeltaTime(), between, 0.015f);
     EXPECT_NEAR(orbGetTime(), time + orbGetDeltaTime(), 1e-5f);
 }
 

@@ -47,8 +47,8 @@ void SweepArrays::draw(const VELMORA_ORBISANE::Vector* positions, const float* r
     assert(vertexCount > 0 && "triangles need vertices");
     glVertexPointer(3, GL_FLOAT, 0, positions);
     glColorPointer(4, GL_FLOAT, 0, rgba);
-    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertexCount - 1), triangles * 3, GL_UNSIGNED_INT,
-                        corners);
+    glx.glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertexCount - 1), triangles * 3, GL_UNSIGNED_INT,
+                            corners);
 }
 
 void SweepArrays::draw(const StaticArray& positions, const float* rgba, int vertexCount,
@@ -63,8 +63,8 @@ void SweepArrays::draw(const StaticArray& positions, const float* rgba, int vert
     if (kept) glx.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glColorPointer(4, GL_FLOAT, 0, rgba);
     if (kept) glx.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.buffer());
-    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertexCount - 1), triangles * 3, GL_UNSIGNED_INT,
-                        corners.source());
+    glx.glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertexCount - 1), triangles * 3, GL_UNSIGNED_INT,
+                            corners.source());
     if (kept) glx.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 

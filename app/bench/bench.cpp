@@ -4,9 +4,6 @@
 
 #include <GL/gl.h>
 #include <cxxabi.h>
-#include <sys/resource.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +19,7 @@
 #include "app/capture/headless_run.h"
 #include "app/console.h"
 #include "app/exit_codes.h"
+#include "app/system/process_stats.h"
 #include "engine/orbisane.h"
 
 namespace {
@@ -41,12 +39,6 @@ std::string jsonString(const std::string& s) {
         out += c;
     }
     return out + "\"";
-}
-
-double peakMemoryMiB() {
-    struct rusage usage;
-    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-    return usage.ru_maxrss / 1024.0;  // KiB on Linux
 }
 
 struct SceneReport {
@@ -73,26 +65,6 @@ FrameStats frameStats(std::vector<double> times) {
     for (double t : times) sum += t;
     s.meanMs = sum / static_cast<double>(n);
     return s;
-}
-
-double processAgeSeconds() {
-    std::ifstream in("/proc/self/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    // Field 2 (the command) may hold blanks; fields after it are plain.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long startTicks = 0;
-    for (int i = 3; i <= 22 && rest >> field; ++i) {
-        if (i == 22) startTicks = std::strtoull(field.c_str(), nullptr, 10);
-    }
-    if (startTicks == 0) return -1;
-    struct timespec now;
-    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return now.tv_sec + now.tv_nsec * 1e-9 - startTicks / ticks;
 }
 
 namespace {

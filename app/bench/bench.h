@@ -18,8 +18,4 @@ struct FrameStats {
 // Median, 95th percentile (nearest rank) and mean of the given frame times in ms.
 FrameStats frameStats(std::vector<double> timesMs);
 
-// Seconds since the kernel started this process (includes loading the shared
-// libraries before main); a negative value when it cannot be read.
-double processAgeSeconds();
-
 int runBench(const LaunchOptions& options, const std::string& archive);

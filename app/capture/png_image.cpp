@@ -1,15 +1,15 @@
 // PNG reading and writing with SDL2_image (libpng underneath).
 #include "app/capture/png_image.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 bool writePngRgb(const std::string& path, int width, int height, const uint8_t* rgb, std::string& error) {
     // SDL only borrows the pixels; the surface never writes to them.
@@ -37,8 +37,10 @@ bool writePngRgb(const std::string& path, int width, int height, const uint8_t* 
     if (rc != 0 || writeError) {
         const char* why = rc != 0 ? IMG_GetError() : std::strerror(writeError);
         error = "cannot write " + path + (why && *why ? std::string(": ") + why : std::string());
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(std::filesystem::u8path(path), ignored).type() ==
+            std::filesystem::file_type::regular)
+            std::remove(path.c_str());
         return false;
     }
     return true;

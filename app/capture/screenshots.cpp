@@ -2,8 +2,9 @@
 // show advanced along the frame grid, drawn only where a picture is wanted.
 #include "app/capture/screenshots.h"
 
+#ifdef __GLIBC__
 #include <malloc.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/show/frame_plan.h"
+#include "app/system/environment.h"
 #include "app/system/files.h"
 #include "engine/orbisane.h"
 #include "platform/platform.h"
@@ -45,7 +47,7 @@ void handBackFreedMemory() {
 // llvmpipe's rasteriser threads only add hand-offs there, and they do not
 // change a pixel of the frames drawn, so render on this thread (unless the
 // user chose otherwise).
-void renderOnThisThread() { ::setenv("LP_NUM_THREADS", "0", 0); }
+void renderOnThisThread() { setEnvironmentDefault("LP_NUM_THREADS", "0"); }
 
 // One pass: a show of its own from start-up to shut-down, so that it starts
 // from the state a show nobody has run yet starts from (ShowState and the
@@ -201,7 +203,7 @@ public:
 
     void started(HeadlessShow&) override {
         sheet_.emplace(layout_, options_.width, options_.height);
-        bar_.emplace(tileFrame_.back() + 1, options_.progress || ::isatty(STDERR_FILENO));
+        bar_.emplace(tileFrame_.back() + 1, options_.progress || stderrIsTerminal());
     }
 
     bool next(CaptureStep& step) override {

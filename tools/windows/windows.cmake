@@ -28,7 +28,7 @@ link_directories(${WIN_PREFIX}/lib)
 
 # Everything static, so the program needs no DLL beside it: only system DLLs
 # (opengl32, user32, ...) are imported.
-set(WIN_SYSTEM_LIBS opengl32 glu32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32
+set(WIN_SYSTEM_LIBS opengl32 glu32 user32 gdi32 psapi winmm imm32 ole32 oleaut32 version uuid advapi32
     setupapi shell32 comctl32 comdlg32 dinput8)
 # No SDL2main: mingw's start-up calls main in a GUI program too, and with the
 # manifest's UTF-8 code page its arguments arrive as UTF-8.
@@ -49,18 +49,10 @@ add_custom_command(
 # this list as the seams appear (a child-process module, a files module, the
 # headless window, the dialog runner).
 set(LUMIVARRE_WINDOWS_PENDING
-  platform/platform_gl.cpp           # dlopen of libX11 and Unix sockets to find an X server
-  platform/platform_messages.cpp     # sigaction for SIGINT/SIGTERM (Windows: a console control handler)
   app/dialog/setup_dialog.cpp        # dlopen of the GTK module (app/dialog/setup_dialog_win32.cpp stands in)
   app/dialog/dialog_module.cpp       # GTK module entry
-  app/bench/bench.cpp                # getrusage, /proc/self/stat
-  app/capture/headless_run.cpp       # SDL's offscreen driver (EGL; Windows: a hidden window)
-  app/capture/screenshots.cpp        # setenv, malloc_trim (glibc)
   app/main.cpp                       # the program's entry: built on its own below
 )
-# Past these, toolkit/sweep_arrays.cpp calls glDrawRangeElements, which
-# Windows' opengl32 does not export (OpenGL 1.1): it has to come through the
-# GL entry points fetched at run time.
 
 function(windows_layer name)
   set(sources "")
@@ -68,16 +60,16 @@ function(windows_layer name)
     file(GLOB found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|console_win32\\.cpp$")
-  # The system layer's and the ffmpeg pipes' POSIX halves; their _win32 twins build instead.
-  list(FILTER sources EXCLUDE REGEX "^app/(system|capture)/[a-z_]+_posix\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|_posix\\.cpp$|console_win32\\.cpp$")
   foreach(pending ${LUMIVARRE_WINDOWS_PENDING})
     list(REMOVE_ITEM sources ${pending})
   endforeach()
   list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PUBLIC LUMIVARRE_VERSION="${PROJECT_VERSION}" GL_GLEXT_LEGACY=1)
+  # The data and nothing else sit beside the program: there is no install tree.
+  target_compile_definitions(${name} PUBLIC LUMIVARRE_VERSION="${PROJECT_VERSION}" GL_GLEXT_LEGACY=1
+    LUMIVARRE_DATA_FROM_PROGRAM="." LUMIVARRE_MODULES_FROM_PROGRAM=".")
 endfunction()
 
 windows_layer(lumivarre_toolkit toolkit)
