@@ -49,6 +49,3 @@ std::string temporaryFolder(const std::string& prefix);
 // Sets an environment variable for this process and the children it starts,
 // unless it is set already (the user's choice wins).
 void setEnvironmentDefault(const char* name, const std::string& value);
-
-// Whether stderr is a terminal (a console on Windows): progress bars draw there.
-bool stderrIsTerminal();

@@ -71,5 +71,3 @@ std::string temporaryFolder(const std::string& prefix) {
 }
 
 void setEnvironmentDefault(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 0); }
-
-bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }

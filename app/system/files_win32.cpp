@@ -148,5 +148,3 @@ void setEnvironmentDefault(const char* name, const std::string& value) {
         SetEnvironmentVariableW(wideName.c_str(), widen(value).c_str());
     }
 }
-
-bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
