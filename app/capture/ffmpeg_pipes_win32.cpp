@@ -24,15 +24,7 @@ std::atomic<unsigned> g_pipeNames{0};
 // 1 MiB, as the frames' pipe on Linux: a frame in a few large writes.
 constexpr DWORD kPipeBuffer = 1 << 20;
 
-std::string errorText(DWORD code) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string out = text ? narrow(text) : "error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-    return out;
-}
+std::string errorText(DWORD code) { return ChildProcess::errorText(static_cast<int>(code)); }
 
 // One pipe's server end and the write (or, until ffmpeg opens it, the wait
 // for ffmpeg) in flight on it.

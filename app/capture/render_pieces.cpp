@@ -426,7 +426,7 @@ void startPieces(const LaunchOptions& options, const std::string& archive, const
         ChildProcess child;
         const int rc = startPiece(options, archive, program, k, out, bar, child);
         if (rc != 0) {
-            printError("cannot start " + program + " for piece " + std::to_string(k) + ": " + std::strerror(rc));
+            printError("cannot start " + program + " for piece " + std::to_string(k) + ": " + ChildProcess::errorText(rc));
             for (ChildProcess& started : children) started.stop();
             return;
         }

@@ -219,7 +219,7 @@ public:
         pipes_.childStarted();
         soundChunk_.reserve(2 * 4800);
         if (rc != 0) {
-            error = "cannot start " + ffmpeg + ": " + std::strerror(rc);
+            error = "cannot start " + ffmpeg + ": " + ChildProcess::errorText(rc);
             return false;
         }
         return true;

@@ -33,6 +33,8 @@ public:
     // Starts args[0] with `args`; 0, or the system's error number when it
     // could not start.
     int start(const std::vector<std::string>& args, const ChildSetup& setup = {});
+    // The system's words for an error number start() returned.
+    static std::string errorText(int error);
     bool started() const { return id_ > 0; }
     // Waits until it has ended (only once).
     ChildEnd wait();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -51,6 +52,8 @@ int ChildProcess::start(const std::vector<std::string>& args, const ChildSetup& 
     id_ = rc == 0 ? pid : -1;
     return rc;
 }
+
+std::string ChildProcess::errorText(int error) { return std::strerror(error); }
 
 ChildEnd ChildProcess::wait() {
     int status = 0;

@@ -95,6 +95,9 @@ int createSuspended(const std::wstring& program, std::wstring& commandLine, cons
     }
     DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
     if (setup.ownGroup) flags |= CREATE_NEW_PROCESS_GROUP;
+    // A console program started by one that has no console (from a shortcut)
+    // would open a console window of its own.
+    if (!GetConsoleWindow()) flags |= CREATE_NO_WINDOW;
     const BOOL ok = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, !list.empty(), flags, nullptr,
                                    nullptr, &info.StartupInfo, &pi);
     const int rc = ok ? 0 : static_cast<int>(GetLastError());
@@ -140,6 +143,16 @@ int ChildProcess::start(const std::vector<std::string>& args, const ChildSetup& 
     system_ = handles;
     id_ = pi.dwProcessId;
     return 0;
+}
+
+std::string ChildProcess::errorText(int error) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string out = text ? narrow(text) : "error " + std::to_string(error);
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) out.pop_back();
+    return out;
 }
 
 ChildEnd ChildProcess::wait() {
