@@ -21,7 +21,7 @@ PACKAGE_TEST_DEB_PACKAGES := $(PACKAGE_DEB_PACKAGES) lintian desktop-file-utils 
   bash-completion mmdebstrap
 
 .PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run \
-  deploy-test install package package-test install-deps package-deps package-test-deps windows
+  deploy-test install package package-test install-deps package-deps package-test-deps windows windows-test
 
 # $(call install_missing,PACKAGES): installs those of the Debian PACKAGES that are missing.
 define install_missing
@@ -183,9 +183,23 @@ windows: build
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/tools/windows/mingw-toolchain.cmake \
 	  -DLUMIVARRE_WINDOWS_PREFIX="$$prefix" -DLUMIVARRE_HOST_BUILD=$(CURDIR)/$(BUILD)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_layers
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target lumivarre
 	sh tools/windows/package.sh $(WINDOWS_BUILD)/lumivarre.exe $(BUILD)/data.pak $(VERSION) $(DIST)
+
+# The Windows program under Wine on an X server of its own (Xvfb), each run
+# with a Wine prefix made for it: the unit tests that are not Linux-only, the
+# setup dialog, the reference moments byte for byte against the Linux
+# program's, the live show's end, a damaged archive, and video output through
+# an ffmpeg.exe built for the test from Debian's ffmpeg source
+# (tools/windows/ffmpeg.sh; the zip ships none).
+WINDOWS_TEST_PACKAGES := xdotool imagemagick ffmpeg
+
+windows-test: windows
+	$(call install_missing,$(WINDOWS_TEST_PACKAGES))
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target lumivarre_tests dialog_check
+	sh tools/windows/wine_tests.sh $(WINDOWS_BUILD) $(BUILD)
+	@ffmpeg_exe=$$(sh tools/windows/ffmpeg.sh | tail -n 1) && [ -f "$$ffmpeg_exe" ] && \
+	sh tools/windows/wine_video_check.sh $(WINDOWS_BUILD) "$$ffmpeg_exe"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(DIST)

@@ -179,7 +179,8 @@ TEST(ArchiveReader, WhatItKeepsIsWhatTheArchiveHolds) {
     std::map<std::string, std::string> show;
     for (const char* name : {"song1.xm", "zarnequist.png", "name.png", "texture_11_orig.jpg", "texture_11.jpg",
                              "texture_03.jpg", "rain_tex.png", "endscreen4.png", "title.png", "fontti.pcx"}) {
-        std::ifstream in(std::string(LUMIVARRE_BINARY_DIR) + "/data/" + name, std::ios::binary);
+        // pakgen's inputs lie beside the archive it made.
+        std::ifstream in(std::filesystem::path(LUMIVARRE_TEST_DATA).parent_path() / "data" / name, std::ios::binary);
         show[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const struct {
@@ -266,6 +267,7 @@ TEST(ArchiveReader, ClosingReleasesEveryThreadThatWaitsForAnEntry) {
     }
 }
 
+#ifndef _WIN32  // named pipes in a folder: POSIX only
 // An early shut-down (start-up failed or was stopped while the archive is
 // still being read) stops the reader before it waits for the decoders, so a
 // decoder waiting for an entry the reader has not reached goes at once. A
@@ -308,3 +310,4 @@ TEST(Loader, AnEarlyShutDownDoesNotWaitForTheArchive) {
     ::unlink(song.c_str());
     ::rmdir(folder.c_str());
 }
+#endif

@@ -45,13 +45,19 @@ add_custom_command(
   DEPENDS ${LUMIVARRE_ART_DIR}/icon113_32.png ${PROJECT_SOURCE_DIR}/resources/embed_bytes.cmake
   VERBATIM)
 
+# Files of the Linux program that have no place in this one: the loader of
+# the GTK dialog module and the module itself (app/dialog/setup_dialog_win32.cpp
+# is the dialog here), and the entry, which the program adds itself below.
+# Per-system twins are told by their names: *_posix.cpp and *_gtk.cpp stay
+# out, *_win32.cpp come in.
+set(LUMIVARRE_LINUX_ONLY
+  app/dialog/setup_dialog.cpp
+  app/dialog/dialog_module.cpp
+  app/main.cpp
+)
 # What each file that is not built yet still needs from Windows; removed from
-# this list as the seams appear (a child-process module, a files module, the
-# headless window, the dialog runner).
+# this list as its Windows side appears.
 set(LUMIVARRE_WINDOWS_PENDING
-  app/dialog/setup_dialog.cpp        # dlopen of the GTK module (app/dialog/setup_dialog_win32.cpp stands in)
-  app/dialog/dialog_module.cpp       # GTK module entry
-  app/main.cpp                       # the program's entry: built on its own below
 )
 
 function(windows_layer name)
@@ -61,7 +67,7 @@ function(windows_layer name)
     list(APPEND sources ${found})
   endforeach()
   list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|_posix\\.cpp$|console_win32\\.cpp$")
-  foreach(pending ${LUMIVARRE_WINDOWS_PENDING})
+  foreach(pending ${LUMIVARRE_LINUX_ONLY} ${LUMIVARRE_WINDOWS_PENDING})
     list(REMOVE_ITEM sources ${pending})
   endforeach()
   list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
@@ -96,7 +102,9 @@ set(WIN_TEST_SOURCES
   tests/test_toolkit_beat_clock.cpp tests/test_toolkit_easing.cpp tests/test_toolkit_envelope.cpp
   tests/test_toolkit_fixed_steps.cpp tests/test_toolkit_ribbon_builder.cpp tests/test_toolkit_strand_bundle.cpp
   tests/test_toolkit_sweep_arrays.cpp tests/test_toolkit_sweep_mesh.cpp
-  tests/test_engine_math.cpp tests/test_engine_integrity.cpp tests/test_dialog_logic.cpp)
+  tests/test_toolkit_show_state.cpp tests/test_engine_math.cpp tests/test_engine_integrity.cpp
+  tests/test_engine_schedule.cpp tests/test_engine_spectrum_scale.cpp tests/test_gl_table.cpp
+  tests/test_dialog_logic.cpp)
 add_library(zip_writer STATIC tools/pakgen/zip_writer.cpp)
 add_library(pcx_writer STATIC tools/artgen/pcx_writer.cpp)
 add_executable(lumivarre_tests ${WIN_TEST_SOURCES})

@@ -108,17 +108,25 @@ references() {
   done
 }
 
-# The live show from 221 s: it plays out the last seconds, fades by itself and
-# ends with 0; a frame of it is kept.
+# The live show from 221 s, full screen, with no sound driver asked for (Wine
+# has no sound device here, so it runs by the system clock): it plays out the
+# last seconds, ends by itself with 0 and writes its statistics; a frame of it
+# is kept.
 live_end() {
-  ( sleep 5; import -display "$DISPLAY" -window root "$shots/live.png" 2>/dev/null ) &
+  # Wine's GL window is read by its id: the root window shows none of it.
+  ( sleep 5; wid=$(xdotool search --name "^Lumivarre$" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && import -display "$DISPLAY" -window "$wid" "$shots/live.png" 2>/dev/null ) &
   shot=$!
   code=0
-  (cd "$work" && wine "$build/lumivarre.exe" --data "$linux/data.pak" --no-dialog --start 221000 \
-     --resolution 640x360 >"$work/live.log" 2>&1) || code=$?
+  (cd "$work" && env -u SDL_AUDIODRIVER wine "$build/lumivarre.exe" --data "$linux/data.pak" --no-dialog \
+     --start 221000 --resolution 640x360 --stats "live stats.csv" >"$work/live.log" 2>&1) || code=$?
   wait "$shot" || true
-  if [ "$code" = 0 ]; then pass "live show from 221 s ends by itself with 0"; else
-    tr -d '\r' <"$work/live.log" | tail -n 5; fail "live show ended with $code"; fi
+  if [ "$code" = 0 ] && [ -s "$work/live stats.csv" ]; then
+    pass "live show from 221 s ends by itself with 0, $(($(wc -l <"$work/live stats.csv") - 1)) frames in its statistics"
+  else
+    tr -d '\r' <"$work/live.log" | tail -n 5
+    fail "live show ended with $code (statistics: $(wc -c <"$work/live stats.csv" 2>/dev/null || echo none) bytes)"
+  fi
 }
 
 # A damaged archive: its box (a window of Wine's named by the caption) is
