@@ -23,8 +23,8 @@ for f in "$build/lumivarre.exe" "$ffmpeg_dir/$(basename "$2")" "$linux/lumivarre
   [ -f "$f" ] || { echo "$0: $f is missing" >&2; exit 1; }
 done
 passed=0 failed=0
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); echo "FAILED: $1"; }
+pass() { passed=$((passed + 1)); printf "ok: %s\n" "$1"; }
+fail() { failed=$((failed + 1)); printf "FAILED: %s\n" "$1"; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumivarre-video.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -47,9 +47,10 @@ win() { # PROGRAM_DIR ARGS...: the Windows program; its messages into $work/said
   wine "$dir/lumivarre.exe" --data "$data" "$@" >"$work/said" 2>&1
 }
 lin() { SDL_VIDEODRIVER=offscreen "$linux/lumivarre" --data "$linux/data.pak" "$@" >>"$work/linux.log" 2>&1; }
-decoded() { ffmpeg -v error -i "$1" -map 0 -f framemd5 - 2>&1 | grep -v '^#'; }
-count() { ffprobe -v error -select_streams "$2" -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
-sound_samples() { ffmpeg -v error -i "$1" -map 0:a -f s16le -ac 2 - | wc -c | awk '{ print $1 / 4 }'; }
+# Each tells what it found, never stopping the script: a broken file is a failure to report.
+decoded() { ffmpeg -v error -i "$1" -map 0 -f framemd5 - 2>&1 | grep -v '^#' || true; }
+count() { ffprobe -v error -select_streams "$2" -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" 2>/dev/null || echo none; }
+sound_samples() { ffmpeg -v error -i "$1" -map 0:a -f s16le -ac 2 - 2>/dev/null | wc -c | awk '{ print $1 / 4 }'; }
 said() { tr -d '\r' <"$work/said" | tail -n 3; }
 
 # The Linux references, from the same archive and options.
@@ -74,8 +75,8 @@ if win "$prog" --render "$(w "$out/out.mkv")" $range; then
   decoded "$ref/out.mkv" >"$work/lin.md5"
   if cmp -s "$work/win.md5" "$work/lin.md5"; then pass "video: decoded frames and sound those of the Linux render"
   else
-    vwin=$(ffmpeg -hide_banner -i "$out/out.mkv" 2>&1 | grep -o 'ENCODER *: *[^ ]*' | head -n 1)
-    vlin=$(ffmpeg -hide_banner -i "$ref/out.mkv" 2>&1 | grep -o 'ENCODER *: *[^ ]*' | head -n 1)
+    vwin=$(ffprobe -v error -show_entries format_tags=encoder -of csv=p=0 "$out/out.mkv" 2>/dev/null || true)
+    vlin=$(ffprobe -v error -show_entries format_tags=encoder -of csv=p=0 "$ref/out.mkv" 2>/dev/null || true)
     fail "video: decoded output differs from the Linux render (Windows $vwin, Linux $vlin)"
   fi
 else
