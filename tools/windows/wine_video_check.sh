@@ -48,7 +48,6 @@ win() { # PROGRAM_DIR ARGS...: the Windows program; its messages into $work/said
 }
 lin() { SDL_VIDEODRIVER=offscreen "$linux/lumivarre" --data "$linux/data.pak" "$@" >>"$work/linux.log" 2>&1; }
 # Each tells what it found, never stopping the script: a broken file is a failure to report.
-decoded() { ffmpeg -v error -i "$1" -map 0 -f framemd5 - 2>&1 | grep -v '^#' || true; }
 count() { ffprobe -v error -select_streams "$2" -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" 2>/dev/null || echo none; }
 sound_samples() { ffmpeg -v error -i "$1" -map 0:a -f s16le -ac 2 - 2>/dev/null | wc -c | awk '{ print $1 / 4 }'; }
 said() { tr -d '\r' <"$work/said" | tail -n 3; }
@@ -57,52 +56,68 @@ said() { tr -d '\r' <"$work/said" | tail -n 3; }
 # shellcheck disable=SC2086
 lin --render "$ref/out.mkv" $range
 # shellcheck disable=SC2086
-lin --render "$ref/frames/" --from 31000 --to 31500 --fps 30 --resolution 320x240
+lin --render "$ref/frames/" $range
 # shellcheck disable=SC2086
 lin --render "$ref/jobs.mkv" $range --jobs 2
+
+# (b) PNG frames (first: the video's check below uses them)
+# shellcheck disable=SC2086
+if win "$prog" --render "$(w "$out/frames")" $range; then
+  (cd "$ref/frames" && md5sum ./*) >"$work/lin.frames"
+  (cd "$out/frames" && md5sum ./*) >"$work/win.frames"
+  if cmp -s "$work/win.frames" "$work/lin.frames"; then
+    pass "frames: the Linux render's, byte for byte ($(wc -l <"$work/win.frames") files)"
+  else
+    fail "frames: $(diff "$work/lin.frames" "$work/win.frames" | grep -c '^>') of $(wc -l <"$work/lin.frames") files differ from the Linux render's"
+  fi
+else
+  fail "frames: --render failed: $(said)"
+fi
+
+# Stream v or a of two videos, decoded by the Linux ffmpeg, the same? FILE1 FILE2 STREAM
+# (the checksums only: a video muxed with sound starts its frames a tick later)
+stream() { ffmpeg -v error -i "$1" -map "0:$2" -f framemd5 - 2>/dev/null | grep -v '^#' | awk -F', *' '{ print $NF }' || true; }
+same_stream() { stream "$1" "$3" >"$work/1.md5"; stream "$2" "$3" >"$work/2.md5"; [ -s "$work/1.md5" ] && cmp -s "$work/1.md5" "$work/2.md5"; }
+psnr() { ffmpeg -hide_banner -i "$1" -i "$2" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 | grep -o 'average:[^ ]*' | tail -n 1; }
 
 # (a) a video with sound
 # shellcheck disable=SC2086
 if win "$prog" --render "$(w "$out/out.mkv")" $range; then
   got=$(count "$out/out.mkv" v:0)
   [ "$got" = "$frames" ] && pass "video: $frames frames" || fail "video: $got frames, not $frames"
-  # The sound runs to the last frame: 2 s at 48000 Hz, give or take the
-  # encoder's last block.
+  # The sound runs to the last frame: 2 s at 48000 Hz, up to AAC's last blocks.
   samples=$(sound_samples "$out/out.mkv")
-  if [ "$samples" -ge 96000 ] && [ "$samples" -lt 97024 ]; then pass "video: sound of the range ($samples samples)"
+  if [ "$samples" -ge 96000 ] && [ "$samples" -lt 98048 ]; then pass "video: 2 s of sound ($samples samples)"
   else fail "video: $samples samples of sound, not 2 s"; fi
-  decoded "$out/out.mkv" >"$work/win.md5"
-  decoded "$ref/out.mkv" >"$work/lin.md5"
-  if cmp -s "$work/win.md5" "$work/lin.md5"; then pass "video: decoded frames and sound those of the Linux render"
+  same_stream "$out/out.mkv" "$ref/out.mkv" a && pass "video: the sound decodes to the Linux render's" ||
+    fail "video: the sound differs from the Linux render's"
+  if same_stream "$out/out.mkv" "$ref/out.mkv" v; then pass "video: the frames decode to the Linux render's"
   else
-    vwin=$(ffprobe -v error -show_entries format_tags=encoder -of csv=p=0 "$out/out.mkv" 2>/dev/null || true)
-    vlin=$(ffprobe -v error -show_entries format_tags=encoder -of csv=p=0 "$ref/out.mkv" 2>/dev/null || true)
-    fail "video: decoded output differs from the Linux render (Windows $vwin, Linux $vlin)"
+    fail "video: the frames differ from the Linux render's ($(psnr "$out/out.mkv" "$ref/out.mkv") dB)"
+    # Whether the pipe carried what the program drew: the Linux ffmpeg, given
+    # the Windows program's PNG frames as the program gives them (raw RGBA on
+    # stdin, the same encoder settings), makes the same video.
+    ffmpeg -v error -framerate 30 -i "$out/frames/frame_%06d.png" -f rawvideo -pix_fmt rgba - 2>/dev/null |
+      ffmpeg -v error -f rawvideo -pix_fmt rgba -video_size 320x240 -framerate 30/1 -i - -c:v libx264 \
+        -preset veryfast -crf 18 -pix_fmt yuv420p -y "$work/again.mkv" 2>/dev/null || true
+    same_stream "$out/out.mkv" "$work/again.mkv" v &&
+      pass "video: the frames are those the Windows program drew (encoded again on Linux, the same video)" ||
+      fail "video: the frames are not those the Windows program drew"
   fi
 else
   fail "video: --render failed: $(said)"
 fi
 
-# (b) PNG frames
-if win "$prog" --render "$(w "$out/frames")" --from 31000 --to 31500 --fps 30 --resolution 320x240; then
-  if (cd "$ref/frames" && md5sum ./*) >"$work/lin.frames" && (cd "$out/frames" && md5sum ./*) >"$work/win.frames" &&
-    cmp -s "$work/win.frames" "$work/lin.frames"; then
-    pass "frames: the Linux render's, byte for byte ($(wc -l <"$work/win.frames") files)"
-  else
-    fail "frames differ from the Linux render's: $(diff "$work/lin.frames" "$work/win.frames" | head -n 4 | tr '\n' ' ')"
-  fi
-else
-  fail "frames: --render failed: $(said)"
-fi
-
 # (c) two pieces side by side, joined
 # shellcheck disable=SC2086
 if win "$prog" --render "$(w "$out/jobs.mkv")" $range --jobs 2; then
-  decoded "$out/jobs.mkv" >"$work/win.md5"
-  decoded "$ref/jobs.mkv" >"$work/lin.md5"
-  if cmp -s "$work/win.md5" "$work/lin.md5"; then pass "--jobs 2: joined, decoded as the Linux --jobs 2 render"
-  else fail "--jobs 2: decoded output differs from the Linux --jobs 2 render"; fi
-  ls "$out" | grep -q pieces && fail "--jobs 2: the pieces' folder was left behind" || true
+  got=$(count "$out/jobs.mkv" v:0)
+  [ "$got" = "$frames" ] && pass "--jobs 2: $frames frames joined" || fail "--jobs 2: $got frames, not $frames"
+  same_stream "$out/jobs.mkv" "$ref/jobs.mkv" a && pass "--jobs 2: the sound decodes to the Linux render's" ||
+    fail "--jobs 2: the sound differs from the Linux render's"
+  same_stream "$out/jobs.mkv" "$ref/jobs.mkv" v && pass "--jobs 2: the frames decode to the Linux render's" ||
+    fail "--jobs 2: the frames differ from the Linux render's ($(psnr "$out/jobs.mkv" "$ref/jobs.mkv") dB)"
+  if ls "$out" | grep -q pieces; then fail "--jobs 2: the pieces' folder was left behind"; fi
 else
   fail "--jobs 2 failed: $(said)"
 fi
