@@ -51,14 +51,14 @@ versions_of() {
   apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -rV | uniq
 }
 
-# Unpacks source package $1 under src/ (once) and prints its directory: the
-# newest version whose files the mirror serves (a security update's sources
-# may be missing where its binaries are not; its fixes do not change what
-# the libraries compute).
+# Unpacks source package $1 under src/ (once) and prints its directory:
+# version $2 when given and served, else the newest version whose files the
+# mirror serves (a security update's sources may be missing where its
+# binaries are not; its fixes do not change what the libraries compute).
 fetch() {
   dir=$top/src/$1
   if [ ! -f "$dir.unpacked" ]; then
-    for v in $(versions_of "$1"); do
+    for v in ${2:-} $(versions_of "$1" | grep -vx "${2:-}"); do
       rm -rf "$dir" && mkdir -p "$dir"
       if (cd "$dir" && apt-get source -qq "$1=$v" >/dev/null 2>"$dir.log"); then
         echo "$v" >"$dir.version"

@@ -26,14 +26,31 @@ add_compile_definitions(_USE_MATH_DEFINES NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x
 include_directories(SYSTEM ${WIN_PREFIX}/include)
 link_directories(${WIN_PREFIX}/lib)
 
-# Everything static, so the program needs no DLL beside it: only system DLLs
-# (opengl32, user32, ...) are imported.
+# Everything else static: besides lumivarre-math.dll (below) only system
+# DLLs (opengl32, user32, ...) are imported.
 set(WIN_SYSTEM_LIBS opengl32 glu32 user32 gdi32 psapi winmm imm32 ole32 oleaut32 version uuid advapi32
     setupapi shell32 comctl32 comdlg32 dinput8)
 # No SDL2main: mingw's start-up calls main in a GUI program too, and with the
 # manifest's UTF-8 code page its arguments arrive as UTF-8.
 set(WIN_SDL_LIBS SDL2_image png16 jpeg z SDL2)
-set(WIN_LIBS ${WIN_SDL_LIBS} openmpt fftw3f z ${WIN_SYSTEM_LIBS})
+# glibc's sin, cos, pow... (tools/windows/glibc_math.sh), so that the program
+# computes the Linux program's last bits and draws its pixels: a DLL beside
+# the program (glibc is LGPL), its import library ahead of mingw-w64's own
+# math, which the program, libopenmpt and FFTW would otherwise bind to.
+set(LUMIVARRE_WINDOWS_MATH "" CACHE PATH "the folder of lumivarre-math.dll (tools/windows/glibc_math.sh)")
+if(NOT EXISTS "${LUMIVARRE_WINDOWS_MATH}/lumivarre-math.dll" OR
+   NOT EXISTS "${LUMIVARRE_WINDOWS_MATH}/liblumivarre-math.dll.a")
+  message(FATAL_ERROR "LUMIVARRE_WINDOWS_MATH (${LUMIVARRE_WINDOWS_MATH}): no lumivarre-math.dll there; "
+    "tools/windows/glibc_math.sh builds it and prints its folder")
+endif()
+set(WIN_MATH_LIB ${LUMIVARRE_WINDOWS_MATH}/liblumivarre-math.dll.a)
+set(WIN_LIBS ${WIN_SDL_LIBS} openmpt fftw3f z ${WIN_MATH_LIB} ${WIN_SYSTEM_LIBS})
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/lumivarre-math.dll
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LUMIVARRE_WINDOWS_MATH}/lumivarre-math.dll ${PROJECT_BINARY_DIR}/
+  DEPENDS ${LUMIVARRE_WINDOWS_MATH}/lumivarre-math.dll
+  VERBATIM)
+add_custom_target(lumivarre_math_dll DEPENDS ${PROJECT_BINARY_DIR}/lumivarre-math.dll)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The artwork as arrays (the program icon that the show window carries).
@@ -94,6 +111,7 @@ target_link_libraries(lumivarre PRIVATE
   -Wl,--start-group lumivarre_app lumivarre_scenes lumivarre_render lumivarre_gl lumivarre_engine lumivarre_toolkit -Wl,--end-group
   ${WIN_LIBS})
 target_link_options(lumivarre PRIVATE -s)
+add_dependencies(lumivarre lumivarre_math_dll)
 
 # The unit tests that do not need Linux, as a Windows program of their own
 # (run under Wine by tools/windows/wine_tests.sh). Paths are given to it as
@@ -117,6 +135,7 @@ target_link_libraries(lumivarre_tests PRIVATE
   -Wl,--start-group lumivarre_app lumivarre_scenes lumivarre_render lumivarre_gl lumivarre_engine lumivarre_toolkit -Wl,--end-group
   zip_writer pcx_writer gmock gtest_main gtest ${WIN_LIBS})
 target_link_options(lumivarre_tests PRIVATE -mconsole)
+add_dependencies(lumivarre_tests lumivarre_math_dll)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 
 # The native dialog with its logic and nothing else (tools/windows/wine_smoke.sh
