@@ -33,10 +33,12 @@ prog="$work/Lumivarre program"
 out="$work/vidéo out"
 ref="$work/linux"
 mkdir -p "$prog" "$out" "$ref" "$work/bare"
-cp "$build/lumivarre.exe" "$prog/"
+# The program with the DLLs built beside it (glibc's math), as the zip has them.
+for f in "$build/lumivarre.exe" "$build"/*.dll; do
+  if [ -f "$f" ]; then cp "$f" "$prog/"; cp "$f" "$work/bare/"; fi
+done
 cp "$ffmpeg_dir/$(basename "$2")" "$prog/ffmpeg.exe"
 [ -f "$ffmpeg_dir/ffprobe.exe" ] && cp "$ffmpeg_dir/ffprobe.exe" "$prog/"
-cp "$build/lumivarre.exe" "$work/bare/"
 w() { winepath -w "$1" 2>/dev/null; }
 data=$(w "$linux/data.pak")
 range="--from 31000 --to 33000 --fps 30 --resolution 320x240"
