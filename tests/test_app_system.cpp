@@ -58,3 +58,25 @@ TEST(Files, OutputChecksNameTheProblem) {
     EXPECT_EQ(findOnPath("lumivarre-no-such-tool"), "");
     EXPECT_NE(findOnPath("sh"), "");
 }
+
+// What the Windows child sees is what CommandLineToArgvW makes of the line:
+// blanks and quotes need quoting, and backslashes double only before a quote.
+TEST(ChildProcess, WindowsCommandLineQuotesAsTheCRuntimeSplits) {
+    struct Case {
+        std::string arg, quoted;
+    } const cases[] = {
+        {"plain", "plain"},
+        {"", "\"\""},
+        {"two words", "\"two words\""},
+        {"tab\there", "\"tab\there\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\dir\\file", "C:\\dir\\file"},
+        {"C:\\dir with space\\", "\"C:\\dir with space\\\\\""},
+        {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
+        {"Z:\\r\xc3\xa9 s\xc3\xbc\\out.mkv", "\"Z:\\r\xc3\xa9 s\xc3\xbc\\out.mkv\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowsCommandLine({"C:\\Program Files\\x.exe", c.arg}), "\"C:\\Program Files\\x.exe\" " + c.quoted)
+            << "argument [" << c.arg << "]";
+    }
+}

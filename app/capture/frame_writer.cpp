@@ -1,11 +1,39 @@
 // The ring of frame buffers between the drawing thread and the sink's workers.
 #include "app/capture/frame_writer.h"
 
+#include <algorithm>
+#include <cassert>
+
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
 
-#include <algorithm>
-#include <cassert>
+namespace {
+
+// The workers leave Ctrl-C and SIGTERM to the main thread, which stops the
+// run cleanly; an interrupted write() would only look like a failure. (On
+// Windows the console's events come on a thread of their own anyway.)
+class InterruptsLeftToMainThread {
+public:
+    InterruptsLeftToMainThread() {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+    }
+    ~InterruptsLeftToMainThread() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
+}  // namespace
+#else
+struct InterruptsLeftToMainThread {
+    InterruptsLeftToMainThread() {}
+};
+#endif
 
 // ---------------------------------------------------------------------------
 // >>start and stop
@@ -19,15 +47,8 @@ FrameWriter::FrameWriter(FrameSink& sink, size_t frameBytes) : sink_(sink) {
     for (Slot& slot : slots_) slot.pixels.reset(new uint8_t[frameBytes]);
     ahead_.reserve(slots_.size());
 
-    // The workers leave Ctrl-C and SIGTERM to the main thread, which stops
-    // the run cleanly; an interrupted write() would only look like a failure.
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    const InterruptsLeftToMainThread whileStarting;
     for (int i = 0; i < workers; ++i) workers_.emplace_back(&FrameWriter::work, this);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 FrameWriter::~FrameWriter() {

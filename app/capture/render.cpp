@@ -125,7 +125,7 @@ private:
     bool openOutput() {
         opened_ = sink_->open(error_);
         ok_ = opened_;
-        bar_.emplace(target_.piece.count, options_.progress || ::isatty(STDERR_FILENO));
+        bar_.emplace(target_.piece.count, options_.progress || stderrIsTerminal());
         if (opened_) writer_ = std::make_unique<FrameWriter>(*sink_, frameBytes_);
         return opened_;
     }

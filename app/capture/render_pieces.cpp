@@ -48,7 +48,7 @@ std::string probePiece(const std::string& path, PieceInfo& piece) {
                             "stream=codec_name,nb_read_packets:format_tags=comment", "-of",
                             "default=noprint_wrappers=1", path},
                            out);
-    if (rc == -1) return "ffprobe was not found on PATH (it comes with ffmpeg)";
+    if (rc == -1) return std::string("ffprobe was not found ") + kProgramsFrom + " (it comes with ffmpeg)";
     if (rc != 0) return path + ": not a video ffprobe can read: " + lastLine(out);
     std::string comment;
     std::istringstream lines(out);
@@ -106,13 +106,8 @@ bool containerHolds(const std::string& container, const std::string& codec) {
 
 std::string concatLine(const std::string& path) {
     // The concat list quotes with '...'; a quote inside is written '\''.
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/') {
-        char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) absolute = std::string(cwd) + "/" + path;
-    }
     std::string quoted;
-    for (char c : absolute) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : absolutePath(path)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return "file '" + quoted + "'\n";
 }
 
@@ -363,7 +358,7 @@ std::string joinPieces(const std::vector<PieceInfo>& pieces, bool sound, const s
 int runJoin(const LaunchOptions& options, const std::string& archive) {
     const std::string ffmpeg = findOnPath("ffmpeg");
     if (ffmpeg.empty()) {
-        printError("--join: ffmpeg was not found on PATH (install the ffmpeg package)");
+        printError(std::string("--join: ffmpeg was not found ") + kProgramsFrom + " (" + kFfmpegInstall + ")");
         return kExitFailure;
     }
     const std::string refusal = checkWritableFile(options.joinPath, "--join");
@@ -420,18 +415,18 @@ void startPieces(const LaunchOptions& options, const std::string& archive, const
                  const std::function<std::string(int)>& outOf, std::vector<std::string>& pieces,
                  std::vector<ChildProcess>& children) {
     const int n = options.jobs;
-    const bool bar = options.progress || ::isatty(STDERR_FILENO);
+    const bool bar = options.progress || stderrIsTerminal();
     platformInstallSignalHandlers();
     // llvmpipe rasterises on as many threads as there are cores; N processes
     // share the cores instead (unless the user chose a number).
     const int cores = std::max(1u, std::thread::hardware_concurrency());
-    ::setenv("LP_NUM_THREADS", std::to_string(std::max(1, cores / n)).c_str(), 0);
+    setEnvironmentDefault("LP_NUM_THREADS", std::to_string(std::max(1, cores / n)));
     for (int k = 1; k <= n; ++k) {
         const std::string out = outOf(k);
         ChildProcess child;
         const int rc = startPiece(options, archive, program, k, out, bar, child);
         if (rc != 0) {
-            printError("cannot start " + program + " for piece " + std::to_string(k) + ": " + std::strerror(rc));
+            printError("cannot start " + program + " for piece " + std::to_string(k) + ": " + ChildProcess::errorText(rc));
             for (ChildProcess& started : children) started.stop();
             return;
         }
@@ -473,8 +468,8 @@ int runRenderJobs(const LaunchOptions& options, const std::string& archive, cons
     // Video pieces wait in a folder beside the video until they are joined.
     std::string folder = options.renderPath;
     if (video) {
-        folder = options.renderPath + ".pieces-XXXXXX";
-        if (!::mkdtemp(&folder[0])) {
+        folder = temporaryFolder(options.renderPath + ".pieces-");
+        if (folder.empty()) {
             printError("--render " + options.renderPath + ": cannot make a folder for the pieces beside it: " +
                        std::strerror(errno));
             return kExitFailure;

@@ -1,11 +1,6 @@
 // Frame sinks: ffmpeg videos and PNG folders, and the sound cut to the frames.
 #include "app/capture/video_writer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/capture/ffmpeg_pipes.h"
 #include "app/capture/png_image.h"
 #include "app/system/child_process.h"
 #include "app/system/files.h"
@@ -142,8 +138,8 @@ std::string checkOutput(const OutputSpec& spec) {
                    " (choose an even --resolution, or a .webm file)";
         }
         if (findOnPath("ffmpeg").empty()) {
-            return "--render " + spec.path + ": ffmpeg was not found on PATH (install the ffmpeg package, "
-                   "or render PNG frames into a folder)";
+            return "--render " + spec.path + ": ffmpeg was not found " + kProgramsFrom + " (" + kFfmpegInstall +
+                   ", or render PNG frames into a folder)";
         }
         return checkWritableFile(spec.path, "--render");
     }
@@ -209,34 +205,23 @@ public:
     ~FfmpegSink() override {
         std::string ignored;
         if (ffmpeg_.started()) close(0, ignored);
-        if (logFd_ >= 0) ::close(logFd_);
     }
 
     bool open(std::string& error) override {
         error = checkOutput(spec_);
         if (!error.empty()) return false;
         const std::string ffmpeg = findOnPath("ffmpeg");
-        if (!openLog(error)) return false;
-        int videoPipe[2], audioPipe[2] = {-1, -1};
-        if (::pipe2(videoPipe, O_CLOEXEC) != 0 || (audio_ && ::pipe2(audioPipe, O_CLOEXEC) != 0)) {
-            error = std::string("cannot create a pipe: ") + std::strerror(errno);
-            return false;
-        }
         ChildSetup setup;
-        setup.descriptors = {{0, videoPipe[0]}};
-        if (audio_) setup.descriptors.push_back({3, audioPipe[0]});
-        setup.descriptors.insert(setup.descriptors.end(), {{1, logFd_}, {2, logFd_}});
+        std::string soundInput;
+        if (!pipes_.open(audio_ != nullptr, setup, soundInput, error)) return false;
         setup.ownGroup = true;
-        const int rc = ffmpeg_.start(arguments(ffmpeg), setup);
-        ::close(videoPipe[0]);
-        if (audio_) ::close(audioPipe[0]);
-        keepPipes(videoPipe[1], audioPipe[1]);
+        const int rc = ffmpeg_.start(arguments(ffmpeg, soundInput), setup);
+        pipes_.childStarted();
+        soundChunk_.reserve(2 * 4800);
         if (rc != 0) {
-            error = "cannot start " + ffmpeg + ": " + std::strerror(rc);
+            error = "cannot start " + ffmpeg + ": " + ChildProcess::errorText(rc);
             return false;
         }
-        // A dead ffmpeg must show up as a write error, not kill us.
-        ::signal(SIGPIPE, SIG_IGN);
         return true;
     }
 
@@ -272,22 +257,9 @@ public:
     }
 
 private:
-    // ffmpeg's own messages go to an unlinked file, shown only when it fails,
-    // so they never tear the progress bar.
-    bool openLog(std::string& error) {
-        char logName[] = "/tmp/lumivarre-ffmpeg-XXXXXX";
-        logFd_ = ::mkstemp(logName);
-        if (logFd_ < 0) {
-            error = std::string("cannot create a temporary file: ") + std::strerror(errno);
-            return false;
-        }
-        ::unlink(logName);
-        return true;
-    }
-
-    // ffmpeg's command line: raw frames on its stdin, raw sound on descriptor
-    // 3, the encoder of the container and the piece's comment.
-    std::vector<std::string> arguments(const std::string& ffmpeg) const {
+    // ffmpeg's command line: raw frames on its stdin, raw sound on
+    // `soundInput`, the encoder of the container and the piece's comment.
+    std::vector<std::string> arguments(const std::string& ffmpeg, const std::string& soundInput) const {
         const std::string size = std::to_string(spec_.width) + "x" + std::to_string(spec_.height);
         const std::string rate = std::to_string(spec_.rate.num) + "/" + std::to_string(spec_.rate.den);
         const bool withSound = audio_ != nullptr;
@@ -299,7 +271,7 @@ private:
             // Raw sound needs no probing; without these ffmpeg would read half a
             // minute of it before it takes a second frame.
             args.insert(args.end(), {"-f", "s16le", "-ar", "48000", "-ac", "2", "-probesize", "32",
-                                     "-analyzeduration", "100000", "-thread_queue_size", "1024", "-i", "pipe:3", "-map", "0:v", "-map", "1:a"});
+                                     "-analyzeduration", "100000", "-thread_queue_size", "1024", "-i", soundInput, "-map", "0:v", "-map", "1:a"});
         }
         if (spec_.container == "webm") {
             const std::string crf = std::to_string(spec_.crf >= 0 ? spec_.crf : kDefaultVp9Crf);
@@ -318,65 +290,43 @@ private:
         return args;
     }
 
-    // Our ends of the pipes, written without blocking (pump() polls them).
-    void keepPipes(int video, int audio) {
-        video_ = video;
-        audioFd_ = audio;
-        ::fcntl(video_, F_SETFL, O_NONBLOCK);
-        // A frame in a few large writes instead of sixty of the default 64 KiB,
-        // each of which wakes ffmpeg; 1 MiB is what any user may ask for.
-        ::fcntl(video_, F_SETPIPE_SZ, 1 << 20);
-        if (audioFd_ >= 0) ::fcntl(audioFd_, F_SETFL, O_NONBLOCK);
-        soundChunk_.reserve(2 * 4800);
-    }
-
     // Writes `videoLeft` bytes of `video`, and meanwhile as much of the sound
     // as its pipe takes (up to soundAllowed_). ffmpeg reads its two inputs in
     // an order of its own, so neither pipe may wait on the other. With no
     // video, writes the rest of the sound. False when ffmpeg went away.
     bool pump(const char* video, size_t& videoLeft) {
+        using Channel = FfmpegPipes::Channel;
         if (video == nullptr) soundAllowed_ = soundTotal_;
-        while (videoLeft > 0 || (video == nullptr && audioFd_ >= 0)) {
-            if (audioFd_ >= 0 && soundChunkSent_ == soundChunk_.size() * sizeof(int16_t) &&
-                soundRendered_ < soundAllowed_) {
-                refillSound();
-            }
-            // All the sound is in: ffmpeg may wait for the end of that input
-            // before it reads another frame.
-            if (audioFd_ >= 0 && !soundPending()) {
-                ::close(audioFd_);
-                audioFd_ = -1;
-            }
-            pollfd fds[2];
-            nfds_t n = 0;
-            if (videoLeft > 0) fds[n++] = {video_, POLLOUT, 0};
-            const bool soundReady = soundChunkSent_ < soundChunk_.size() * sizeof(int16_t);
-            if (audioFd_ >= 0 && soundReady) fds[n++] = {audioFd_, POLLOUT, 0};
-            if (n == 0) break;
-            if (::poll(fds, n, -1) < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            for (nfds_t i = 0; i < n; ++i) {
-                if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-                if (!(fds[i].revents & POLLOUT)) continue;
-                if (fds[i].fd == video_) {
-                    const ssize_t w = ::write(video_, video, videoLeft);
-                    if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
-                    if (w > 0) {
-                        video += w;
-                        videoLeft -= static_cast<size_t>(w);
-                    }
-                } else {
-                    const char* bytes = reinterpret_cast<const char*>(soundChunk_.data());
-                    const size_t size = soundChunk_.size() * sizeof(int16_t);
-                    const ssize_t w = ::write(audioFd_, bytes + soundChunkSent_, size - soundChunkSent_);
-                    if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
-                    if (w > 0) soundChunkSent_ += static_cast<size_t>(w);
-                }
-            }
+        while (videoLeft > 0 || (video == nullptr && pipes_.isOpen(Channel::kSound))) {
+            offerSound();
+            if (videoLeft > 0 && !pipes_.busy(Channel::kVideo)) pipes_.offer(Channel::kVideo, video, videoLeft);
+            if (!pipes_.busy(Channel::kVideo) && !pipes_.busy(Channel::kSound)) break;
+            size_t taken[2];
+            if (!pipes_.wait(taken)) return false;
+            video += taken[Channel::kVideo];
+            videoLeft -= taken[Channel::kVideo];
+            soundChunkSent_ += taken[Channel::kSound];
         }
         return true;
+    }
+
+    // The next of the sound for its pipe, once the last has gone in; when all
+    // of it is in, the end of that input (ffmpeg may wait for it before it
+    // reads another frame).
+    void offerSound() {
+        using Channel = FfmpegPipes::Channel;
+        if (!pipes_.isOpen(Channel::kSound) || pipes_.busy(Channel::kSound)) return;
+        const size_t chunkBytes = soundChunk_.size() * sizeof(int16_t);
+        if (soundChunkSent_ == chunkBytes && soundRendered_ < soundAllowed_) refillSound();
+        if (!soundPending()) {
+            pipes_.close(Channel::kSound);
+            return;
+        }
+        const size_t size = soundChunk_.size() * sizeof(int16_t);
+        if (soundChunkSent_ < size) {
+            pipes_.offer(Channel::kSound, reinterpret_cast<const char*>(soundChunk_.data()) + soundChunkSent_,
+                         size - soundChunkSent_);
+        }
     }
 
     bool soundPending() const {
@@ -402,20 +352,14 @@ private:
     }
 
     void closePipes() {
-        if (video_ >= 0) ::close(video_);
-        if (audioFd_ >= 0) ::close(audioFd_);
-        video_ = audioFd_ = -1;
+        pipes_.close(FfmpegPipes::kVideo);
+        pipes_.close(FfmpegPipes::kSound);
     }
 
     // ffmpeg's last few lines (the cause often comes a line before the last),
     // on one line.
     std::string lastLogLine() const {
-        if (logFd_ < 0) return "";
-        std::string text;
-        char buffer[4096];
-        ::lseek(logFd_, 0, SEEK_SET);
-        ssize_t n;
-        while ((n = ::read(logFd_, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<size_t>(n));
+        const std::string text = pipes_.log();
         std::vector<std::string> lines;
         size_t begin = 0;
         while (begin < text.size()) {
@@ -442,9 +386,7 @@ private:
     int64_t framesWritten_ = 0;
     std::vector<int16_t> soundChunk_;
     size_t soundChunkSent_ = 0;  // bytes of soundChunk_ already in the pipe
-    int video_ = -1;
-    int audioFd_ = -1;
-    int logFd_ = -1;
+    FfmpegPipes pipes_;
 };
 
 }  // namespace

@@ -8,10 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
-
-#include "platform/platform.h"
+#include <cstring>
 
 extern char** environ;
 
@@ -56,6 +53,8 @@ int ChildProcess::start(const std::vector<std::string>& args, const ChildSetup& 
     return rc;
 }
 
+std::string ChildProcess::errorText(int error) { return std::strerror(error); }
+
 ChildEnd ChildProcess::wait() {
     int status = 0;
     while (::waitpid(static_cast<pid_t>(id_), &status, 0) < 0 && errno == EINTR) {
@@ -74,29 +73,6 @@ bool ChildProcess::ended(ChildEnd& end) {
 
 void ChildProcess::stop() {
     if (id_ > 0) ::kill(static_cast<pid_t>(id_), SIGTERM);
-}
-
-std::vector<ChildEnd> waitForChildren(std::vector<ChildProcess>& children) {
-    std::vector<ChildEnd> ends(children.size());
-    std::vector<bool> done(children.size(), false);
-    size_t running = children.size();
-    bool passedOn = false;
-    while (running > 0) {
-        for (size_t i = 0; i < children.size(); ++i) {
-            if (!done[i] && children[i].ended(ends[i])) {
-                done[i] = true;
-                --running;
-            }
-        }
-        if (platformInterrupted() && !passedOn) {
-            for (size_t i = 0; i < children.size(); ++i) {
-                if (!done[i]) children[i].stop();
-            }
-            passedOn = true;
-        }
-        if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ends;
 }
 
 int runTool(const std::vector<std::string>& args, std::string& output) {

@@ -75,11 +75,6 @@ set(LUMIVARRE_LINUX_ONLY
 # What each file that is not built yet still needs from Windows; removed from
 # this list as its Windows side appears.
 set(LUMIVARRE_WINDOWS_PENDING
-  app/capture/frame_writer.cpp       # pthread_sigmask around the writer thread
-  app/capture/render.cpp             # isatty
-  app/capture/render_pieces.cpp      # setenv, isatty
-  app/capture/video_writer.cpp       # pipe2, mkstemp, poll, SIGPIPE, the sound on descriptor 3
-  app/system/files.cpp               # readlink(/proc/self/exe)
 )
 
 function(windows_layer name)

@@ -1,0 +1,150 @@
+// Files and folders, the Windows calls: the wide-character ones, so that paths
+// with spaces and letters outside the code page work whatever the manifest
+// says. Depends on kernel32.
+#include <windows.h>
+
+#include <io.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/system/files.h"
+#include "app/system/files_system.h"
+#include "app/system/wide_text.h"
+
+std::wstring widen(const std::string& utf8) {
+    if (utf8.empty()) return L"";
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
+    return out;
+}
+
+std::string narrow(const std::wstring& utf16) {
+    if (utf16.empty()) return "";
+    const int size = static_cast<int>(utf16.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+const char* const kPathSeparators = "/\\";
+const char* const kProgramsFrom = "on PATH or beside this program";
+const char* const kFfmpegInstall = "put ffmpeg.exe and ffprobe.exe there";
+
+size_t rootLength(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return 3;
+    return !path.empty() && (path[0] == '\\' || path[0] == '/') ? 1 : 0;
+}
+
+namespace {
+
+DWORD attributes(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
+
+}  // namespace
+
+bool makeOneDir(const std::string& path) {
+    if (CreateDirectoryW(widen(path).c_str(), nullptr)) return true;
+    const DWORD e = GetLastError();
+    errno = e == ERROR_ALREADY_EXISTS ? EEXIST : e == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    return false;
+}
+
+// Only the read-only attribute: what access() sees on Windows too (rights
+// granted by access lists show up when the file is written).
+bool isWritable(const std::string& path) { return _waccess(widen(path).c_str(), 2) == 0; }
+
+std::string programPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (n == 0) return "";
+        if (n < path.size()) return narrow(path.substr(0, n));
+        path.resize(path.size() * 2);
+    }
+}
+
+bool isDir(const std::string& path) {
+    const DWORD a = attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool pathExists(const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+std::string absolutePath(const std::string& path) {
+    wchar_t* full = _wfullpath(nullptr, widen(path).c_str(), 0);
+    if (!full) return path;
+    const std::string out = narrow(full);
+    std::free(full);
+    return out;
+}
+
+std::string findOnPath(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && name.find_first_of(kPathSeparators, dot) == std::string::npos;
+    const std::string file = hasExtension ? name : name + ".exe";
+    // Where Windows itself looks first: the program's own folder.
+    std::string dirs = programDir();
+    std::wstring wide(32767, L'\0');
+    const DWORD n = GetEnvironmentVariableW(L"PATH", &wide[0], static_cast<DWORD>(wide.size()));
+    if (n > 0 && n < wide.size()) dirs += ";" + narrow(wide.substr(0, n));
+    size_t begin = 0;
+    while (begin <= dirs.size()) {
+        size_t end = dirs.find(';', begin);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(begin, end - begin);
+        // A folder may be written in quotes, for the semicolons in its name.
+        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
+        if (!dir.empty()) {
+            const std::string candidate = dir + "\\" + file;
+            if (pathExists(candidate) && !isDir(candidate)) return candidate;
+        }
+        begin = end + 1;
+    }
+    return "";
+}
+
+namespace {
+
+std::atomic<unsigned> g_temporaryNames{0};
+
+std::string temporaryName(const std::string& prefix) {
+    return prefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(g_temporaryNames.fetch_add(1));
+}
+
+}  // namespace
+
+std::string temporaryFile(const char* what) {
+    wchar_t dir[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+    if (n == 0 || n > MAX_PATH) return "";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(narrow(dir) + "lumivarre-" + what + "-");
+        const HANDLE h = CreateFileW(widen(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return name;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return "";
+    }
+    return "";
+}
+
+std::string temporaryFolder(const std::string& prefix) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(prefix);
+        if (makeOneDir(name)) return name;
+        if (errno != EEXIST) return "";
+    }
+    return "";
+}
+
+void setEnvironmentDefault(const char* name, const std::string& value) {
+    const std::wstring wideName = widen(name);
+    if (GetEnvironmentVariableW(wideName.c_str(), nullptr, 0) == 0) {
+        SetEnvironmentVariableW(wideName.c_str(), widen(value).c_str());
+    }
+}
