@@ -39,6 +39,9 @@ void platformDispatchMessage(const PlatformMessage& message);
 void platformInstallSignalHandlers();
 // True once SIGINT or SIGTERM arrived (also for loops that do not pump).
 bool platformInterrupted();
+// Windows: the name of the event that asks process `processId`, a copy of this
+// program, to stop as SIGTERM does on POSIX (its parent sets it).
+std::string platformStopRequestName(unsigned long processId);
 
 // ---------------------------------------------------------------------------
 // >>boxes: modal message boxes

@@ -3,6 +3,8 @@
 // all start the show's fade-out the same way.
 #include <SDL2/SDL.h>
 
+#include <string>
+
 #include "platform/platform_state.h"
 
 namespace {
@@ -57,3 +59,7 @@ void platformTranslateMessage(const PlatformMessage&) {}
 void platformDispatchMessage(const PlatformMessage&) {}
 
 bool platformInterrupted() { return platformInterruptsReceived() != 0; }
+
+std::string platformStopRequestName(unsigned long processId) {
+    return "Local\\lumivarre-stop-" + std::to_string(processId);
+}

@@ -20,7 +20,6 @@
 #include "app/console.h"
 #include "app/exit_codes.h"
 #include "app/show/frame_plan.h"
-#include "app/system/environment.h"
 #include "app/system/files.h"
 #include "engine/orbisane.h"
 #include "platform/platform.h"

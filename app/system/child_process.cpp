@@ -30,7 +30,6 @@ std::vector<ChildEnd> waitForChildren(std::vector<ChildProcess>& children) {
     return ends;
 }
 
-std::string stopRequestName(unsigned long processId) { return "Local\\lumivarre-stop-" + std::to_string(processId); }
 
 namespace {
 

@@ -41,7 +41,7 @@ public:
     // Without waiting: true, with `end`, once it has ended.
     bool ended(ChildEnd& end);
     // Asks it to end as an interrupt would: SIGTERM on POSIX; on Windows the
-    // event named by stopRequestName(its id), which a copy of this program
+    // event named by platformStopRequestName(its id), which a copy of this program
     // watches (another program is ended by closing its input).
     void stop();
 
@@ -50,8 +50,6 @@ private:
     std::shared_ptr<void> system_;  // what the system holds for the child (Windows: its handles)
 };
 
-// The name of the event that asks the Windows process `processId` to stop.
-std::string stopRequestName(unsigned long processId);
 
 // Waits for every child; an interrupt of this process (SIGINT, SIGTERM) is
 // passed on once to those still running, so they stop as cleanly as we do.

@@ -11,6 +11,7 @@
 #include "app/system/child_process.h"
 #include "app/system/files.h"
 #include "app/system/wide_text.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ int ChildProcess::start(const std::vector<std::string>& args, const ChildSetup& 
     // for at once is not lost.
     auto handles = std::make_shared<ChildHandles>();
     handles->process = pi.hProcess;
-    handles->stopRequest = CreateEventW(nullptr, TRUE, FALSE, widen(stopRequestName(pi.dwProcessId)).c_str());
+    handles->stopRequest = CreateEventW(nullptr, TRUE, FALSE, widen(platformStopRequestName(pi.dwProcessId)).c_str());
     ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
     system_ = handles;
