@@ -138,7 +138,7 @@ target_link_options(lumivarre_tests PRIVATE -mconsole)
 add_dependencies(lumivarre_tests lumivarre_math_dll)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 
-# The native dialog with its logic and nothing else (tools/windows/wine_smoke.sh
+# The native dialog with its logic and nothing else (tools/windows/wine_tests.sh
 # presses its keys under Wine), built even while the program does not link.
 # The version as the resource script reads it (windres loses quotes given on its command line).
 file(WRITE ${PROJECT_BINARY_DIR}/resources/lumivarre_version.h.in
