@@ -24,8 +24,9 @@ public:
     // Makes the pipes (the sound's only `withSound`) and the log; `setup`
     // gets ffmpeg's ends, `soundInput` what ffmpeg opens the sound as.
     bool open(bool withSound, ChildSetup& setup, std::string& soundInput, std::string& error);
-    // Once ffmpeg has started (or failed to): this process lets go of its ends.
-    void childStarted();
+    // Once ffmpeg has started (or failed to): this process lets go of its
+    // ends. `ffmpeg` outlives the pipes; a wait also ends when it does.
+    void childStarted(const ChildProcess* ffmpeg);
 
     bool isOpen(Channel c) const;
     // An offer the pipe has not reported yet.

@@ -23,7 +23,7 @@ FfmpegPipes::FfmpegPipes() : system_(new System) {}
 FfmpegPipes::~FfmpegPipes() {
     close(kVideo);
     close(kSound);
-    childStarted();
+    childStarted(nullptr);
     if (system_->log >= 0) ::close(system_->log);
 }
 
@@ -61,7 +61,8 @@ bool FfmpegPipes::open(bool withSound, ChildSetup& setup, std::string& soundInpu
     return true;
 }
 
-void FfmpegPipes::childStarted() {
+// poll() learns of ffmpeg's end from the pipes themselves.
+void FfmpegPipes::childStarted(const ChildProcess*) {
     for (int& fd : system_->childEnds) {
         if (fd >= 0) ::close(fd);
         fd = -1;

@@ -119,6 +119,7 @@ struct Pipe {
 struct FfmpegPipes::System {
     Pipe pipes[2];
     int childStdin = -1;  // the frames' client end, as a C runtime descriptor
+    HANDLE ffmpegEnd = nullptr;  // ffmpeg's process: a pipe it never opened reports nothing when it ends
     int log = -1;
 };
 
@@ -127,7 +128,7 @@ FfmpegPipes::FfmpegPipes() : system_(new System) {}
 FfmpegPipes::~FfmpegPipes() {
     close(kVideo);
     close(kSound);
-    childStarted();
+    childStarted(nullptr);
     if (system_->log >= 0) _close(system_->log);
 }
 
@@ -181,7 +182,8 @@ bool FfmpegPipes::open(bool withSound, ChildSetup& setup, std::string& soundInpu
     return true;
 }
 
-void FfmpegPipes::childStarted() {
+void FfmpegPipes::childStarted(const ChildProcess* ffmpeg) {
+    if (ffmpeg && ffmpeg->endSignal()) system_->ffmpegEnd = static_cast<HANDLE>(ffmpeg->endSignal());
     if (system_->childStdin >= 0) _close(system_->childStdin);
     system_->childStdin = -1;
 }
@@ -199,14 +201,20 @@ void FfmpegPipes::offer(Channel c, const char* bytes, size_t size) {
 
 bool FfmpegPipes::wait(size_t taken[2]) {
     taken[kVideo] = taken[kSound] = 0;
-    HANDLE events[2];
+    HANDLE events[3];
     DWORD n = 0;
     for (Pipe& p : system_->pipes) {
         if (p.failed) return false;
         if (p.writing || (p.connecting && p.offered)) events[n++] = p.event;
     }
     if (n == 0) return true;
-    if (WaitForMultipleObjects(n, events, FALSE, INFINITE) == WAIT_FAILED) return false;
+    const DWORD pipesWaitedFor = n;
+    if (system_->ffmpegEnd) events[n++] = system_->ffmpegEnd;
+    const DWORD woke = WaitForMultipleObjects(n, events, FALSE, INFINITE);
+    if (woke == WAIT_FAILED) return false;
+    // ffmpeg ended with nothing of ours done: a write would have failed by
+    // itself, a connection it never made would be waited for for ever.
+    if (woke == WAIT_OBJECT_0 + pipesWaitedFor) return false;
     for (Channel c : {kVideo, kSound}) {
         Pipe& p = system_->pipes[c];
         p.collect(taken[c]);

@@ -216,7 +216,7 @@ public:
         if (!pipes_.open(audio_ != nullptr, setup, soundInput, error)) return false;
         setup.ownGroup = true;
         const int rc = ffmpeg_.start(arguments(ffmpeg, soundInput), setup);
-        pipes_.childStarted();
+        pipes_.childStarted(&ffmpeg_);
         soundChunk_.reserve(2 * 4800);
         if (rc != 0) {
             error = "cannot start " + ffmpeg + ": " + ChildProcess::errorText(rc);

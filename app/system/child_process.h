@@ -44,6 +44,9 @@ public:
     // event named by platformStopRequestName(its id), which a copy of this program
     // watches (another program is ended by closing its input).
     void stop();
+    // Windows: the process's handle, signalled once it has ended, for a wait
+    // on several things at once; null elsewhere and before it started.
+    void* endSignal() const;
 
 private:
     long long id_ = -1;

@@ -71,6 +71,8 @@ bool ChildProcess::ended(ChildEnd& end) {
     return true;
 }
 
+void* ChildProcess::endSignal() const { return nullptr; }
+
 void ChildProcess::stop() {
     if (id_ > 0) ::kill(static_cast<pid_t>(id_), SIGTERM);
 }

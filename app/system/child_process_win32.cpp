@@ -175,6 +175,11 @@ bool ChildProcess::ended(ChildEnd& end) {
     return true;
 }
 
+void* ChildProcess::endSignal() const {
+    const ChildHandles* h = handlesOf(system_);
+    return h ? h->process : nullptr;
+}
+
 void ChildProcess::stop() {
     ChildHandles* h = handlesOf(system_);
     if (h && h->stopRequest) SetEvent(h->stopRequest);
