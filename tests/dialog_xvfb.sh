@@ -58,8 +58,15 @@ find_dialog() { dialog=$(xdotool search --onlyvisible --name "$CAPTION_RE" 2>/de
 wait_for 60 find_dialog || fail "no window captioned \"$CAPTION\" appeared"
 echo "dialog window $dialog"
 
-xdotool windowfocus --sync "$dialog" || fail "cannot focus the dialog"
-xdotool key Return
+# Return on the focused dialog. A key sent while the focus is still settling
+# can be lost (seen once, in CI under the sanitizers): while the dialog is
+# still there after a few seconds, focus it and press again.
+dialog_gone() { ! xdotool search --onlyvisible --name "$CAPTION_RE" >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || { [ "$attempt" = 1 ] && fail "cannot focus the dialog"; }
+  xdotool key Return
+  wait_for 5 dialog_gone && break
+done
 
 # The show's own window: visible, of the same process, not the dialog.
 find_show() {
