@@ -64,9 +64,20 @@ configure_make() {  # name, install|noinstall, configure command...
     { tail -n 40 "$b.log" >&2; exit 1; }
 }
 
+# No AVX-512: run under Wine here, x264's AVX-512 code now and then encodes
+# the same frames differently (one --jobs 2 render in five, with ffmpeg.exe
+# handed byte-identical frames every time), while its AVX2 code encoded them
+# the same in every run, and as the Linux x264 does. The test compares
+# encoded frames, so the encoder must give the same bytes every run. x264
+# has no switch for it: its CPU check is kept from counting AVX-512.
 build_x264() {
   # 8-bit 4:2:0 is all the program encodes; the other depths would double the build.
   src=$(fetch x264)
+  cpu=$src/common/cpu.c
+  if ! grep -q 'AVX-512 left out' "$cpu"; then
+    grep -q 'cpu |= X264_CPU_AVX512;' "$cpu" || { log "x264: no AVX-512 check found in $cpu"; exit 1; }
+    sed -i 's#cpu |= X264_CPU_AVX512;#/* AVX-512 left out for Wine */;#' "$cpu"
+  fi
   configure_make x264 install env CC=$triple-gcc-posix "$src/configure" --prefix="$prefix" \
     --host=$triple --cross-prefix=$triple- --enable-static --disable-cli --bit-depth=8 \
     --chroma-format=420 --disable-opencl
@@ -75,13 +86,14 @@ build_x264() {
 build_ffmpeg() {
   # --disable-autodetect keeps out what the machine happens to offer (and
   # with it the DLLs it would bring); threads are then asked for by name.
+  # No AVX-512 here either, for the reason given above x264's build.
   src=$(fetch ffmpeg)
   configure_make ffmpeg noinstall env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
     "$src/configure" --prefix="$prefix" \
     --enable-cross-compile --arch=x86_64 --target-os=mingw32 --cross-prefix=$triple- \
     --cc=$triple-gcc-posix --cxx=$triple-g++-posix --pkg-config=pkg-config --pkg-config-flags=--static \
     --extra-ldflags=-static --enable-static --disable-shared --disable-debug --disable-doc \
-    --disable-autodetect --enable-w32threads --disable-network --disable-avdevice --disable-postproc \
+    --disable-autodetect --disable-avx512 --disable-avx512icl --enable-w32threads --disable-network --disable-avdevice --disable-postproc \
     --disable-programs --enable-ffmpeg --enable-ffprobe --enable-gpl --enable-libx264 \
     --disable-everything \
     --enable-protocol=file,pipe \
