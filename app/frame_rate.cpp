@@ -47,7 +47,8 @@ bool parseFrameRate(const std::string& text, FrameRate& rate, std::string& error
     } else if (dot != std::string::npos) {
         const std::string whole = text.substr(0, dot), frac = text.substr(dot + 1);
         if (frac.empty() || frac.size() > 6 || frac.find_first_not_of("0123456789") != std::string::npos) return false;
-        if (!parseWholeNumber(whole.empty() ? "0" : whole, num)) return false;
+        // Above 1000 it is out of range anyway, and the digits below must not overflow.
+        if (!parseWholeNumber(whole.empty() ? "0" : whole, num) || num > 1000) return false;
         for (size_t i = 0; i < frac.size(); ++i) {
             num = num * 10 + (frac[i] - '0');
             den *= 10;

@@ -319,6 +319,8 @@ TEST(FrameRate, ParsesWholeFractionalAndDecimalRates) {
         {"1001", false, 0, 0},      {"0.5", false, 0, 0},      {"-30", false, 0, 0},
         {"30/", false, 0, 0},       {"/30", false, 0, 0},      {"", false, 0, 0},
         {"30fps", false, 0, 0},     {"1e3", false, 0, 0},
+        {"1000.000001", false, 0, 0},
+        {"60000600000000109.90001", false, 0, 0},  // its digits would overflow
     };
     for (const Case& c : cases) {
         FrameRate rate;
