@@ -60,4 +60,3 @@ bool platformHasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     return (wayland && *wayland && waylandReachable(wayland)) || (x11 && *x11 && x11Reachable(x11));
 }
-

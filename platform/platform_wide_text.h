@@ -1,5 +1,6 @@
 // UTF-8 (the program's own strings) to and from UTF-16 (the Windows "W"
-// calls). Windows only; defined in files_win32.cpp.
+// calls), for every layer of the Windows program. Windows only; defined in
+// platform_wide_text_win32.cpp.
 #pragma once
 
 #include <string>

@@ -15,7 +15,7 @@
 #include <atomic>
 
 #include "app/system/files.h"
-#include "app/system/wide_text.h"
+#include "platform/platform_wide_text.h"
 
 namespace {
 

@@ -13,19 +13,12 @@
 #include "app/dialog/dialog_gtk.h"
 #include "app/dialog/dialog_logic.h"
 #include "app/dialog/setup_dialog.h"
+#include "platform/platform_wide_text.h"
 
 extern const unsigned char kProgramIconPng[];
 extern const std::size_t kProgramIconPngSize;
 
 namespace {
-
-std::wstring widened(const std::string& utf8) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-    if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 std::string lastErrorText() {
     const DWORD code = ::GetLastError();
@@ -92,7 +85,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             for (int id : kLists)
                 for (const std::string& entry : DialogLogic::entries(id))
                     ::SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0,
-                                          reinterpret_cast<LPARAM>(widened(entry).c_str()));
+                                          reinterpret_cast<LPARAM>(widen(entry).c_str()));
             place(dialog, self->area);
             mirror(dialog, self->logic);
             ::ShowWindow(dialog, SW_SHOW);

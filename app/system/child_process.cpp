@@ -30,7 +30,6 @@ std::vector<ChildEnd> waitForChildren(std::vector<ChildProcess>& children) {
     return ends;
 }
 
-
 namespace {
 
 std::string quoted(const std::string& arg) {

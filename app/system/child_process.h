@@ -53,7 +53,6 @@ private:
     std::shared_ptr<void> system_;  // what the system holds for the child (Windows: its handles)
 };
 
-
 // Waits for every child; an interrupt of this process (SIGINT, SIGTERM) is
 // passed on once to those still running, so they stop as cleanly as we do.
 std::vector<ChildEnd> waitForChildren(std::vector<ChildProcess>& children);

@@ -10,8 +10,8 @@
 
 #include "app/system/child_process.h"
 #include "app/system/files.h"
-#include "app/system/wide_text.h"
 #include "platform/platform.h"
+#include "platform/platform_wide_text.h"
 
 namespace {
 

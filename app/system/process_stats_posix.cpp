@@ -35,4 +35,3 @@ double peakMemoryMiB() {
     if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
     return usage.ru_maxrss / 1024.0;  // KiB on Linux
 }
-

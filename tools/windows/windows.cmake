@@ -151,7 +151,7 @@ add_library(lumivarre_resources OBJECT resources/windows/lumivarre.rc)
 target_include_directories(lumivarre_resources PRIVATE ${LUMIVARRE_ART_DIR} ${PROJECT_SOURCE_DIR}/resources/windows
   ${PROJECT_BINARY_DIR}/resources)
 add_executable(dialog_check tests/windows/dialog_check.cpp app/dialog/setup_dialog_win32.cpp app/dialog/dialog_logic.cpp
-  app/dialog/show_settings.cpp $<TARGET_OBJECTS:lumivarre_resources>)
+  app/dialog/show_settings.cpp platform/platform_wide_text_win32.cpp $<TARGET_OBJECTS:lumivarre_resources>)
 target_include_directories(dialog_check PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(dialog_check PRIVATE comctl32 user32 gdi32)
 target_link_options(dialog_check PRIVATE -mconsole)
