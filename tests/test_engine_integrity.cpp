@@ -275,11 +275,6 @@ TEST(ArchiveReader, ClosingReleasesEveryThreadThatWaitsForAnEntry) {
 // first file until the shut-down has begun, and at the song for ever, should
 // the reader ever get there.
 TEST(Loader, AnEarlyShutDownDoesNotWaitForTheArchive) {
-    const std::string folder = std::string(LUMIVARRE_BINARY_DIR) + "/tests/" + std::to_string(getpid()) + "_pipes";
-    ::mkdir(folder.c_str(), 0755);
-    const std::string gate = folder + "/0_gate", song = folder + "/song1.xm";
-    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(song.c_str(), 0600), 0);
     // Opening a pipe's writing end lets a reader that waits on it go on.
     auto letGo = [](const std::string& pipe) {
         std::thread([pipe] {
@@ -287,27 +282,43 @@ TEST(Loader, AnEarlyShutDownDoesNotWaitForTheArchive) {
             if (fd >= 0) ::close(fd);
         }).detach();
     };
-
-    ASSERT_EQ(archiveTryBegin(folder.c_str()), "");
-    musicBeginDecode();  // waits for song1.xm, the reader's second file
-    auto shutDown = std::async(std::launch::async, [] { orbShutDown(); });
     auto stopAsked = [] {
         ArchiveReader& r = engine().loading.reader;
         std::lock_guard<std::mutex> lock(r.mutex);
         return r.stop;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!stopAsked() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const bool askedFirst = stopAsked();
-    letGo(gate);
-    const bool finished = shutDown.wait_until(deadline) == std::future_status::ready;
-    if (!finished) letGo(song);  // so that the test can end
-    shutDown.wait();
-    EXPECT_TRUE(askedFirst) << "the shut-down waited for the decoders before it stopped the reader";
-    EXPECT_TRUE(finished) << "the shut-down waited for the reader to reach the song";
-    ::unlink(gate.c_str());
-    ::unlink(song.c_str());
-    ::rmdir(folder.c_str());
+    // On a busy machine the reader may not have reached the first file when
+    // the stop comes; it then ends without opening it, the shut-down is over
+    // before the test looks, and the run shows nothing: it is run again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const std::string folder =
+            std::string(LUMIVARRE_BINARY_DIR) + "/tests/" + std::to_string(getpid()) + "_pipes";
+        ::mkdir(folder.c_str(), 0755);
+        const std::string gate = folder + "/0_gate", song = folder + "/song1.xm";
+        ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+        ASSERT_EQ(::mkfifo(song.c_str(), 0600), 0);
+
+        ASSERT_EQ(archiveTryBegin(folder.c_str()), "");
+        musicBeginDecode();  // waits for song1.xm, the reader's second file
+        auto shutDown = std::async(std::launch::async, [] { orbShutDown(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stopAsked() && std::chrono::steady_clock::now() < deadline &&
+               shutDown.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+        }
+        const bool askedFirst = stopAsked();
+        // Over with the reader never held at the gate (a held reader is joined last).
+        const bool readerNeverHeld = !askedFirst && shutDown.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        letGo(gate);
+        const bool finished = shutDown.wait_until(deadline) == std::future_status::ready;
+        if (!finished) letGo(song);  // so that the test can end
+        shutDown.wait();
+        ::unlink(gate.c_str());
+        ::unlink(song.c_str());
+        ::rmdir(folder.c_str());
+        if (readerNeverHeld && attempt < 3) continue;
+        EXPECT_TRUE(askedFirst) << "the shut-down waited for the decoders before it stopped the reader";
+        EXPECT_TRUE(finished) << "the shut-down waited for the reader to reach the song";
+        break;
+    }
 }
 #endif
