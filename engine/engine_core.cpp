@@ -51,11 +51,6 @@ constexpr bool kHeadlessOnOffscreenDriver = true;
 
 namespace {
 
-// A display that turned the video connection away is asked again this many
-// times, this far apart (orbInitEx).
-constexpr int kVideoRetries = 10;
-constexpr Uint32 kVideoRetryMs = 20;
-
 // The show's projection: a vertical field of view that frames the scenes'
 // cameras (a 4-unit floor seen from 6 units away fills the picture), near and
 // far planes wide enough for every scene's depth range.
@@ -234,11 +229,10 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     // A display server may turn away a connection made moments after this
-    // process closed its last one (the display probe, an earlier engine run):
-    // Xvfb turned away one in ten within a millisecond or two, and more on a
-    // busy machine, none after 20 ms. Such a refusal is tried again before it counts.
-    for (int retry = 0; videoStarted != 0 && !e.options.headless && retry < kVideoRetries; ++retry) {
-        SDL_Delay(kVideoRetryMs);
+    // process closed its last one (the display probe, the dialog, an earlier
+    // engine run); such a refusal is tried again before it counts.
+    for (int attempt = 1; videoStarted != 0 && !e.options.headless && attempt < kDisplayConnectTries; ++attempt) {
+        SDL_Delay(kDisplayRetryMs);
         videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);

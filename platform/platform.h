@@ -78,6 +78,13 @@ void* platformGetProcAddress(const char* name);  // null when the driver lacks i
 void platformSwapBuffers(void* hdc);
 // True when a display server can be reached (X11 or Wayland).
 bool platformHasDisplay();
+// An X server resets when its last client leaves (Xvfb, a bare Xorg) and turns
+// away the connections that come meanwhile: another program's, or this one's a
+// moment after its own probe closed. Xvfb turned away one in a hundred such
+// connections, more on a busy machine, none after 20 ms. Whoever connects asks
+// again after a refusal, this many times in all, this far apart.
+constexpr int kDisplayConnectTries = 10;
+constexpr int kDisplayRetryMs = 20;
 
 // >>displays: the monitors of the desktop, in SDL's numbering (0 is the primary)
 struct PlatformRect {

@@ -24,7 +24,8 @@ bool x11Reachable(const char* display) {
     auto open = reinterpret_cast<OpenFn>(dlsym(lib, "XOpenDisplay"));
     auto close = reinterpret_cast<CloseFn>(dlsym(lib, "XCloseDisplay"));
     bool ok = false;
-    if (open && close) {
+    for (int attempt = 0; open && close && !ok && attempt < kDisplayConnectTries; ++attempt) {
+        if (attempt > 0) usleep(kDisplayRetryMs * 1000);
         if (void* connection = open(display)) {
             close(connection);
             ok = true;

@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "engine/engine_state.h"
 #include "test_app_support.h"
 #include "test_engine_fixture.h"
+#include "test_xvfb.h"
 
 using testsupport::fileExists;
 using testsupport::ProgramResult;
@@ -292,51 +292,6 @@ bool waitFor(const std::function<bool()>& ready) {
     return false;
 }
 
-// An X server for the one case that needs a live window; on the first free
-// display from :37.
-class Xvfb {
-public:
-    Xvfb() {
-        for (int display = 37; display < 40 && display_.empty(); ++display) start(display);
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    void start(int display) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            ::close(fds[0]);
-            const std::string name = ":" + std::to_string(display), fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) {
-            if (pid > 0) ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        pid_ = pid;
-        display_ = ":" + number;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 
 }  // namespace
@@ -346,10 +301,10 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
     const std::string dir = testsupport::scratchDir("bad_input/" + c.name);
     ASSERT_FALSE(dir.empty());
     std::vector<std::string> env = c.env;
-    std::unique_ptr<Xvfb> x;
+    std::unique_ptr<testsupport::Xvfb> x;
     if (c.name == "no_sound_device") {
-        x = std::make_unique<Xvfb>();
-        if (x->display().empty()) GTEST_SKIP() << "Xvfb is not available";
+        x = std::make_unique<testsupport::Xvfb>(320, 240);
+        ASSERT_TRUE(x->running()) << "Xvfb did not start (make deps installs it)";
         env.push_back("DISPLAY=" + x->display());
     }
 
@@ -377,7 +332,9 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
             }
             break;
     }
-    const ProgramResult r = child.wait();
+    // Each case ends in seconds; one that hangs is stopped well before ctest's
+    // timeout, with its stacks.
+    const ProgramResult r = child.wait(std::chrono::seconds(240));
 
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     const std::vector<std::string> lines = linesOf(r.err);

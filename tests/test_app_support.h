@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -45,6 +47,18 @@ inline std::string scratchDir(const std::string& name) {
     const std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
     if (std::system(cmd.c_str()) != 0) return "";
     return dir;
+}
+
+// Runs a helper tool (ffprobe) and returns its stdout; empty on failure.
+inline std::string capture(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
+    ::pclose(p);
+    return out;
 }
 
 // The program under test, started without a shell; stdout and stderr go to files.
@@ -103,6 +117,30 @@ public:
         r.err = readFile(errPath_);
         return r;
     }
+    // As wait(), but a program still running after `limit` is killed, and its
+    // threads' stacks (when gdb is installed) are added to its stderr, so that
+    // a hang says where it hung instead of running into ctest's timeout.
+    ProgramResult wait(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                const std::string stacks = capture("gdb -p " + std::to_string(pid_) +
+                                                   " -batch -ex 'thread apply all bt' 2>&1");
+                ::kill(pid_, SIGKILL);
+                ProgramResult r = wait();
+                r.err += "\n[still running after " + std::to_string(limit.count()) + " s; killed]\n" + stacks;
+                return r;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ProgramResult r;
+        if (pid_ > 0) r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = -1;
+        r.out = readFile(outPath_);
+        r.err = readFile(errPath_);
+        return r;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -113,18 +151,6 @@ inline ProgramResult runProgram(const std::vector<std::string>& args, const std:
                                 const std::vector<std::string>& extraEnv = {}) {
     Child child(args, outDir, extraEnv);
     return child.wait();
-}
-
-// Runs a helper tool (ffprobe) and returns its stdout; empty on failure.
-inline std::string capture(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) out.append(buffer, n);
-    ::pclose(p);
-    return out;
 }
 
 }  // namespace testsupport

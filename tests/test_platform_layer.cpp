@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "test_xvfb.h"
 
 namespace {
 
@@ -50,6 +51,17 @@ TEST(Platform, WithoutADisplayBoxesOnlyPrint) {
     ::testing::internal::CaptureStderr();
     platformMessageBox(nullptr, "text", "caption", kBoxOk);  // would hang if it tried to show
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: text\n");
+}
+
+// A server that resets when its last client leaves turns away, now and then, a
+// connection made as the last one closes: each probe here comes just after the
+// previous one closed. Without a second try, about one in a hundred was missed.
+TEST(Platform, FindsAnXServerThatResetsBetweenClients) {
+    const testsupport::Xvfb server(320, 240, testsupport::Xvfb::Resets);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start (make deps installs it)";
+    int missed = 0;
+    for (int probe = 0; probe < 200; ++probe) missed += platformHasDisplay() ? 0 : 1;
+    EXPECT_EQ(missed, 0) << "probes of 200 that found no display";
 }
 
 }  // namespace

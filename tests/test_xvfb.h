@@ -22,11 +22,14 @@ namespace testsupport {
 
 class Xvfb {
 public:
-    Xvfb(int width, int height) {
+    // Resets: as a bare X server does, the server resets whenever its last
+    // client leaves. NoReset (for tests that close a window and open the next
+    // at once, and would find no server while it resets) keeps it as it is.
+    enum Reset { NoReset, Resets };
+    Xvfb(int width, int height, Reset reset = NoReset) {
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        // -noreset: a server resets when its last client goes, and a test that
-        // closes its window and opens the next at once would then find none.
-        std::vector<std::string> args = {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
+        if (reset == NoReset) args.push_back("-noreset");
         int fds[2] = {-1, -1};
         if (const char* chosen = std::getenv("LUMIVARRE_XVFB_DISPLAY")) {
             display_ = chosen;
