@@ -227,18 +227,14 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // driver: there the headless window is a hidden one on the desktop.
     const bool offscreen = e.options.headless && kHeadlessOnOffscreenDriver;
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    int videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
     // A display server may turn away a connection made moments after this
     // process closed its last one (the display probe, the dialog, an earlier
-    // engine run); such a refusal is tried again before it counts.
-    for (int attempt = 1; videoStarted != 0 && !e.options.headless && attempt < kDisplayConnectTries; ++attempt) {
-        SDL_Delay(kDisplayRetryMs);
-        videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    }
+    // engine run): a live show asks again before a refusal counts.
+    const bool videoStarted = e.options.headless ? SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 : platformStartVideo();
     if (offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Told after the archive, whose problems come first.
-    const std::string videoProblem = videoStarted != 0 ? SDL_GetError() : "";
-    e.sdlVideo = videoStarted == 0;
+    const std::string videoProblem = videoStarted ? "" : SDL_GetError();
+    e.sdlVideo = videoStarted;
     // The GL driver is the heaviest thing to load: it loads beside the
     // archive's reader, before a window needs it (a failure shows again
     // when the window asks for it).

@@ -85,6 +85,9 @@ bool platformHasDisplay();
 // again after a refusal, this many times in all, this far apart.
 constexpr int kDisplayConnectTries = 10;
 constexpr int kDisplayRetryMs = 20;
+// Starts SDL's video on the display server, asking again after a refusal as
+// above. False (SDL_GetError() says why) when it stays refused.
+bool platformStartVideo();
 
 // >>displays: the monitors of the desktop, in SDL's numbering (0 is the primary)
 struct PlatformRect {

@@ -18,6 +18,14 @@ void platformSwapBuffers(void* hdc) {
     if (hdc) SDL_GL_SwapWindow(static_cast<SDL_Window*>(hdc));
 }
 
+bool platformStartVideo() {
+    for (int attempt = 0; attempt < kDisplayConnectTries; ++attempt) {
+        if (attempt > 0) SDL_Delay(kDisplayRetryMs);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // SDL's video for a query, started and stopped around it when nobody else has
@@ -25,7 +33,7 @@ namespace {
 template <typename F>
 auto withVideo(F query) {
     const bool started = !SDL_WasInit(SDL_INIT_VIDEO);
-    if (started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return query(false);
+    if (started && !platformStartVideo()) return query(false);
     auto result = query(true);
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return result;
