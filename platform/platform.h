@@ -4,9 +4,11 @@
 // SIGINT/SIGTERM as a quit message.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 // ---------------------------------------------------------------------------
 // >>messages: one window message per main-loop pass
@@ -85,6 +87,16 @@ bool platformHasDisplay();
 // again after a refusal, this many times in all, this far apart.
 constexpr int kDisplayConnectTries = 10;
 constexpr int kDisplayRetryMs = 20;
+// Runs `connect` (true when connected) until it connects, as often and as far
+// apart as above. Inline: the dialog module, loaded on its own, uses it too.
+template <typename Connect>
+bool platformConnectAskingAgain(Connect connect) {
+    for (int attempt = 0; attempt < kDisplayConnectTries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kDisplayRetryMs));
+        if (connect()) return true;
+    }
+    return false;
+}
 // Starts SDL's video on the display server, asking again after a refusal as
 // above. False (SDL_GetError() says why) when it stays refused.
 bool platformStartVideo();

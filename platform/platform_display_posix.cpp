@@ -23,14 +23,11 @@ bool x11Reachable(const char* display) {
     using CloseFn = int (*)(void*);
     auto open = reinterpret_cast<OpenFn>(dlsym(lib, "XOpenDisplay"));
     auto close = reinterpret_cast<CloseFn>(dlsym(lib, "XCloseDisplay"));
-    bool ok = false;
-    for (int attempt = 0; open && close && !ok && attempt < kDisplayConnectTries; ++attempt) {
-        if (attempt > 0) usleep(kDisplayRetryMs * 1000);
-        if (void* connection = open(display)) {
-            close(connection);
-            ok = true;
-        }
-    }
+    const bool ok = open && close && platformConnectAskingAgain([&] {
+        void* connection = open(display);
+        if (connection) close(connection);
+        return connection != nullptr;
+    });
     dlclose(lib);
     return ok;
 }

@@ -19,11 +19,7 @@ void platformSwapBuffers(void* hdc) {
 }
 
 bool platformStartVideo() {
-    for (int attempt = 0; attempt < kDisplayConnectTries; ++attempt) {
-        if (attempt > 0) SDL_Delay(kDisplayRetryMs);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    }
-    return false;
+    return platformConnectAskingAgain([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
 }
 
 namespace {

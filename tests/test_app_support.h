@@ -105,17 +105,10 @@ public:
         if (pid_ > 0) ::kill(pid_, sig);
     }
     ProgramResult wait() {
-        ProgramResult r;
-        if (pid_ > 0) {
-            int status = 0;
-            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-            }
-            pid_ = -1;
-            r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        int status = 0;
+        while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
-        r.out = readFile(outPath_);
-        r.err = readFile(errPath_);
-        return r;
+        return finish(status);
     }
     // As wait(), but a program still running after `limit` is killed, and its
     // threads' stacks (when gdb is installed) are added to its stderr, so that
@@ -123,7 +116,9 @@ public:
     ProgramResult wait(std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0) {
+        while (pid_ > 0) {
+            const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
             if (std::chrono::steady_clock::now() >= deadline) {
                 const std::string stacks = capture("gdb -p " + std::to_string(pid_) +
                                                    " -batch -ex 'thread apply all bt' 2>&1");
@@ -134,6 +129,13 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        return finish(status);
+    }
+
+private:
+    // The result of a program that has ended with `status` (none when it had
+    // not started or was waited for already).
+    ProgramResult finish(int status) {
         ProgramResult r;
         if (pid_ > 0) r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         pid_ = -1;
@@ -142,7 +144,6 @@ public:
         return r;
     }
 
-private:
     pid_t pid_ = -1;
     std::string outPath_, errPath_;
 };

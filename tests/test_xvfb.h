@@ -22,9 +22,9 @@ namespace testsupport {
 
 class Xvfb {
 public:
-    // Resets: as a bare X server does, the server resets whenever its last
-    // client leaves. NoReset (for tests that close a window and open the next
-    // at once, and would find no server while it resets) keeps it as it is.
+    // Resets: the server resets whenever its last client leaves, as a bare X
+    // server does. NoReset (-noreset) keeps it from that, for tests that close
+    // a window and open the next at once and would find no server meanwhile.
     enum Reset { NoReset, Resets };
     Xvfb(int width, int height, Reset reset = NoReset) {
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";

@@ -78,11 +78,7 @@ bool dialogOpenDisplay() {
         gdk_set_allowed_backends("x11,*");
         // The display probe has just closed its connection, which may have
         // set the X server resetting: a refusal is tried again.
-        for (int attempt = 0; attempt < kDisplayConnectTries; ++attempt) {
-            if (attempt > 0) g_usleep(kDisplayRetryMs * 1000);
-            if (gtk_init_check(nullptr, nullptr)) return true;
-        }
-        return false;
+        return platformConnectAskingAgain([] { return gtk_init_check(nullptr, nullptr) != FALSE; });
     }();
     return opened;
 }
