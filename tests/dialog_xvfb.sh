@@ -43,14 +43,16 @@ wait_for() {
   done
 }
 
-Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# setpriv (util-linux): the server and the program end with this script, even
+# when it is killed before its trap can run.
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
 DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 export SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1
 
-"$BIN" >"$work/out.log" 2>&1 &
+setpriv --pdeathsig TERM -- "$BIN" >"$work/out.log" 2>&1 &
 show_pid=$!
 
 alive() { kill -0 "$show_pid" 2>/dev/null; }

@@ -28,12 +28,15 @@ public:
     enum Reset { NoReset, Resets };
     Xvfb(int width, int height, Reset reset = NoReset) {
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args = {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
+        // setpriv (util-linux): the server ends with the test process, even
+        // when a crash keeps this object from stopping it.
+        std::vector<std::string> args = {"setpriv", "--pdeathsig", "TERM", "--",
+                                         "Xvfb", "-screen", "0", screen, "-nolisten", "tcp"};
         if (reset == NoReset) args.push_back("-noreset");
         int fds[2] = {-1, -1};
         if (const char* chosen = std::getenv("LUMIVARRE_XVFB_DISPLAY")) {
             display_ = chosen;
-            args.insert(args.begin() + 1, chosen);
+            args.insert(args.begin() + 5, chosen);
         } else {
             if (::pipe(fds) != 0) return;
             args.insert(args.end(), {"-displayfd", std::to_string(fds[1])});
@@ -45,7 +48,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (fds[0] >= 0) posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, "setpriv", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         if (fds[0] >= 0) {
             ::close(fds[1]);

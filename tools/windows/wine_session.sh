@@ -23,8 +23,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display and tells it on a descriptor.
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$run/display" >"$run/xvfb.log" 2>&1 &
+# Xvfb picks a free display and tells it on a descriptor. setpriv
+# (util-linux): it ends with this script even when a kill skips the trap, and
+# Wine's programs and server end with their display.
+setpriv --pdeathsig TERM -- Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$run/display" >"$run/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
 [ -s "$run/display" ] || { cat "$run/xvfb.log" >&2; echo "$0: Xvfb did not start" >&2; exit 1; }
