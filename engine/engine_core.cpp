@@ -215,13 +215,11 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // the show ever has, and "always on top" already reaches it.
     (void)secondWindowFlag;
 
-    // The archive first: a missing data.pak should stop before any window
-    // opens. Its entries are checked on the archive's reader meanwhile, and
-    // the song and the pictures decode as the reader hands them over.
-    archiveOpen(archive);
-    musicBeginDecode();
-    texturesBeginDecode();
-
+    // SDL's video starts before any thread of ours does. On X11 without a
+    // session bus its D-Bus start forks a child (dbus-launch --autolaunch)
+    // and waits for it; a fork while another thread holds a lock the child
+    // then needs (an allocator's, under the sanitizers) leaves that child hung
+    // and this thread waiting for it for ever.
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
     // headless run on a real display. Windows has no EGL for the offscreen
     // driver: there the headless window is a hidden one on the desktop.
@@ -235,6 +233,14 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // Told after the archive, whose problems come first.
     const std::string videoProblem = videoStarted ? "" : SDL_GetError();
     e.sdlVideo = videoStarted;
+
+    // The archive next: a missing data.pak should stop before any window
+    // opens. Its entries are checked on the archive's reader meanwhile, and
+    // the song and the pictures decode as the reader hands them over.
+    archiveOpen(archive);
+    musicBeginDecode();
+    texturesBeginDecode();
+
     // The GL driver is the heaviest thing to load: it loads beside the
     // archive's reader, before a window needs it (a failure shows again
     // when the window asks for it).

@@ -11,7 +11,23 @@ CAPTION_RE='^Lumivarre by Velmora \+ Quillfen $'
 SCREEN_W=1024
 SCREEN_H=768
 
-fail() { echo "FAIL: $*"; [ -s "$work/out.log" ] && sed 's/^/  program: /' "$work/out.log"; exit 1; }
+# On failure: the program's output, the windows on the server and, while the
+# program still runs, its threads' stacks and its children's (gdb), so that
+# a hang says where.
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/out.log" ] && sed 's/^/  program: /' "$work/out.log"
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "  window $w \"$(xdotool getwindowname "$w" 2>/dev/null)\" pid $(xdotool getwindowpid "$w" 2>/dev/null)"
+  done
+  if [ -n "$show_pid" ] && alive && command -v gdb >/dev/null 2>&1; then
+    for pid in "$show_pid" $(pgrep -P "$show_pid"); do
+      echo "  process $pid: $(tr '\0' ' ' </proc/$pid/cmdline 2>/dev/null)"
+      gdb -p "$pid" -batch -ex 'thread apply all bt' 2>&1 | sed 's/^/  stack: /'
+    done
+  fi
+  exit 1
+}
 
 case "$("$BIN" --version 2>&1)" in
   *"not built yet"*) echo "SKIP: the program has no process entry yet"; exit 77 ;;
@@ -69,6 +85,7 @@ for attempt in 1 2 3; do
   xdotool key Return
   wait_for 5 dialog_gone && break
 done
+dialog_gone || fail "the dialog is still on screen after Return was pressed three times"
 
 # The show's own window: visible, of the same process, not the dialog.
 find_show() {

@@ -2,17 +2,24 @@
 // real time, from the audio device when there is one and from the monotonic
 // clock when sound is off; start position and audio offset move it. It is read
 // once per frame, never steps back, and goes on by itself when the device
-// stalls or goes away.
+// stalls or goes away. And a live start forks nothing while threads of its
+// own run.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/orbisane.h"
 #include "test_engine_fixture.h"
+#include "test_xvfb.h"
 
 namespace {
 
@@ -176,5 +183,57 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"stalled", OrbAudioFault::Stalled, "the sound device stopped taking sound"},
                       FaultCase{"unplugged", OrbAudioFault::Unplugged, "the sound device is gone"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The threads of this process, as the kernel lists them.
+int threadsNow() {
+    int n = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') ++n;
+        ::closedir(dir);
+    }
+    return n;
+}
+
+std::atomic<int> g_forks{0};
+std::atomic<int> g_mostThreadsAtAFork{0};
+
+// On X11 with no session bus, SDL's D-Bus start forks `dbus-launch
+// --autolaunch` and waits for it. A child forked while another thread held a
+// lock (the allocator's, under the sanitizers) can hang on it, and the show's
+// start with it: seen as a live show that never opened its window. The
+// engine starts SDL's video before any of its loading threads.
+TEST(LiveEngineStart, ForksOnlyWhileItsOneThreadRuns) {
+    const testsupport::Xvfb server(320, 240);
+    ASSERT_TRUE(server.running()) << "Xvfb did not start (make deps installs it)";
+    // The environment of a live start with no session bus, given back after.
+    const std::vector<std::pair<const char*, const char*>> env = {
+        {"DISPLAY", server.display().c_str()}, {"SDL_VIDEODRIVER", "x11"},
+        {"SDL_AUDIODRIVER", "dummy"}, {"DBUS_SESSION_BUS_ADDRESS", nullptr}};
+    std::vector<std::pair<std::string, bool>> saved;
+    for (const auto& [name, value] : env) {
+        const char* before = std::getenv(name);
+        saved.emplace_back(before ? before : "", before != nullptr);
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    const std::string archive = engine_fixture::standardArchive("fork.pak");
+    ::pthread_atfork(
+        [] {
+            ++g_forks;
+            const int threads = threadsNow();
+            if (threads > g_mostThreadsAtAFork) g_mostThreadsAtAFork = threads;
+        },
+        nullptr, nullptr);
+    std::string log;
+    orbSetLogSink([&log](const std::string& line) { log += line; });
+    orbInitEx(160, 120, 32, false, false, false, false, 0, 0, archive.c_str());
+    orbShutDown();
+    orbSetLogSink(nullptr);
+    std::remove(archive.c_str());
+    for (size_t i = 0; i < env.size(); ++i)
+        saved[i].second ? setenv(env[i].first, saved[i].first.c_str(), 1) : unsetenv(env[i].first);
+    if (g_forks == 0) GTEST_SKIP() << "nothing forked (a session bus answered SDL): nothing to check";
+    EXPECT_EQ(g_mostThreadsAtAFork, 1) << g_forks << " fork(s) during the start\n" << log;
+}
 
 }  // namespace
