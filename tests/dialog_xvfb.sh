@@ -40,6 +40,8 @@ work=$(mktemp -d)
 xvfb_pid=
 show_pid=
 cleanup() {
+  # The program's children first: one stuck before its exec outlives it.
+  [ -n "$show_pid" ] && pkill -9 -P "$show_pid" 2>/dev/null
   [ -n "$show_pid" ] && kill -9 "$show_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
