@@ -110,7 +110,8 @@ public:
         }
         return finish(status);
     }
-    // As wait(), but a program still running after `limit` is killed, and its
+    // As wait(), but a program still running after `limit` is killed with its
+    // children (one stuck before its exec would outlive it), and their
     // threads' stacks (when gdb is installed) are added to its stderr, so that
     // a hang says where it hung instead of running into ctest's timeout.
     ProgramResult wait(std::chrono::seconds limit) {
@@ -120,8 +121,15 @@ public:
             const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
             if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
             if (std::chrono::steady_clock::now() >= deadline) {
-                const std::string stacks = capture("gdb -p " + std::to_string(pid_) +
-                                                   " -batch -ex 'thread apply all bt' 2>&1");
+                const auto stacksOf = [](const std::string& pid) {
+                    return capture("gdb -p " + pid + " -batch -ex 'thread apply all bt' 2>&1");
+                };
+                std::string stacks = stacksOf(std::to_string(pid_));
+                std::istringstream children(capture("pgrep -P " + std::to_string(pid_)));
+                for (std::string child; children >> child;) {
+                    stacks += "\n[child " + child + "]\n" + stacksOf(child);
+                    ::kill(std::stoi(child), SIGKILL);
+                }
                 ::kill(pid_, SIGKILL);
                 ProgramResult r = wait();
                 r.err += "\n[still running after " + std::to_string(limit.count()) + " s; killed]\n" + stacks;
