@@ -1,8 +1,7 @@
 // Engine start-up and shut-down, the window and GL context (SDL2), projections,
 // the log and the native options. The other engine units hang off the one
 // EngineState defined here.
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -268,14 +267,9 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     pointerUpdate(e.pointerMovedNs);
 
     // The state every frame starts from until the show changes it.
-    glViewport(0, 0, e.width, e.height);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glClearDepth(1.0);
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
+    gxStartState(e.width, e.height);
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
 
     e.sound = sound && !e.options.headless;
     // Headless runs are frame-exact: only orbSetManualClock moves their clocks.
@@ -324,20 +318,20 @@ void* orbGetHDC() { return engine().window; }
 int orbGetWindowWidth() { return engine().width; }
 int orbGetWindowHeight() { return engine().height; }
 
-void orbResetViewport() { glViewport(0, 0, engine().width, engine().height); }
+void orbResetViewport() { gxViewport(0, 0, engine().width, engine().height); }
 
 void orbPerspective2D(float w, float h) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
+    gxMatrixMode(GX_PROJECTION);
+    gxLoadIdentity();
+    gxOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    gxMatrixMode(GX_MODELVIEW);
 }
 
 void orbPerspective3D() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(kFieldOfViewDeg, aspectOf(engine().aspectRatio), kNearPlane, kFarPlane);
-    glMatrixMode(GL_MODELVIEW);
+    gxMatrixMode(GX_PROJECTION);
+    gxLoadIdentity();
+    gxPerspective(kFieldOfViewDeg, aspectOf(engine().aspectRatio), kNearPlane, kFarPlane);
+    gxMatrixMode(GX_MODELVIEW);
 }
 
 void orbSetGamma(int gamma) {

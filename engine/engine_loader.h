@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine_integrity.h"
+#include "gl/draw.h"
 
 struct SDL_Surface;
 struct SDL_Thread;
@@ -76,7 +77,9 @@ struct PendingSong {
 // is (most pictures), else its 0xAARRGGBB words; or why it did not decode.
 struct DecodedPicture {
     std::shared_ptr<SDL_Surface> surface;
-    unsigned glFormat = 0;  // the GL layout of `surface`; 0 when `pixels` hold the picture
+    // The layout of `surface` when it is uploaded as it is; bgraWords when
+    // `pixels` hold the picture instead.
+    GxPixels layout = GxPixels::bgraWords;
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     std::string error;      // "does not decode: ..." and the like; empty when fine

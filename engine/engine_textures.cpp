@@ -2,8 +2,7 @@
 // uploaded as GL textures, the registered font, and render-to-texture targets.
 // Every texture filters linearly and repeats; the picture's top row is
 // uploaded first, so it lies at v = 0.
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "gl/draw.h"
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <strings.h>
@@ -39,44 +38,30 @@ TextureEntry* findEntry(const char* name) {
     return nullptr;
 }
 
-// `format` and `type` say how `pixels` are laid out; the texture is RGBA8
-// whichever they are.
-unsigned makeGlTexture(int width, int height, GLenum format, GLenum type, const void* pixels) {
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+// An RGBA8 texture of the picture, or 0 when it is larger than the driver's
+// textures. Nothing is left bound.
+unsigned makeTexture(int width, int height, GxPixels layout, const void* pixels) {
+    const int maxSize = gxMaxTextureSize();
     if (maxSize > 0 && (width > maxSize || height > maxSize)) return 0;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, format, type, pixels);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const unsigned id = gxMakeTexture(width, height, layout, pixels, GxWrap::repeat);
+    gxBindTexture(0);
     return id;
-}
-
-// 0xAARRGGBB words: BGRA with the reversed packed type is the same bytes.
-unsigned makeGlTexture(int width, int height, const uint32_t* words) {
-    return makeGlTexture(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words);
 }
 
 using SurfacePtr = std::shared_ptr<SDL_Surface>;
 
 SurfacePtr own(SDL_Surface* surface) { return SurfacePtr(surface, SDL_FreeSurface); }
 
-// The layouts SDL_image decodes to that GL takes as they are, with the same
+// The layouts SDL_image decodes to that GL takes as they are (bgraWords:
+// none), with the same
 // texels as the 0xAARRGGBB words would give: RGBA bytes, and RGB bytes (alpha
 // 1) whose rows are padded to 4 bytes like GL's default unpack alignment.
 // A colour key would become alpha 0 in the words, so a keyed picture is not one.
-GLenum directFormat(const SDL_Surface* s) {
-    if (SDL_HasColorKey(const_cast<SDL_Surface*>(s)) || SDL_MUSTLOCK(s)) return 0;
-    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4) return GL_RGBA;
-    if (s->format->format == SDL_PIXELFORMAT_RGB24 && s->pitch == ((s->w * 3 + 3) & ~3)) return GL_RGB;
-    return 0;
+GxPixels directLayout(const SDL_Surface* s) {
+    if (SDL_HasColorKey(const_cast<SDL_Surface*>(s)) || SDL_MUSTLOCK(s)) return GxPixels::bgraWords;
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4) return GxPixels::rgba8;
+    if (s->format->format == SDL_PIXELFORMAT_RGB24 && s->pitch == ((s->w * 3 + 3) & ~3)) return GxPixels::rgb8;
+    return GxPixels::bgraWords;
 }
 
 // The 0xAARRGGBB words of a decoded picture, top row first; empty (and
@@ -119,8 +104,8 @@ DecodedPicture decodeBytes(const std::vector<uint8_t>& bytes) {
         out.error = "is empty";
         return out;
     }
-    out.glFormat = directFormat(decoded.get());
-    if (out.glFormat) {
+    out.layout = directLayout(decoded.get());
+    if (out.layout != GxPixels::bgraWords) {
         out.surface = std::move(decoded);
     } else {
         out.pixels = argbWords(decoded.get(), out.error);
@@ -148,10 +133,9 @@ namespace {
 // The GL texture of a decoded picture. Its pixels stay on the CPU side until
 // orbReleaseImageData and come back from the archive if asked for after that.
 void uploadDecoded(TextureEntry& entry, DecodedPicture picture) {
-    const unsigned id = picture.glFormat
-                            ? makeGlTexture(picture.width, picture.height, picture.glFormat, GL_UNSIGNED_BYTE,
-                                            picture.surface->pixels)
-                            : makeGlTexture(picture.width, picture.height, picture.pixels.data());
+    const unsigned id = picture.layout != GxPixels::bgraWords
+                            ? makeTexture(picture.width, picture.height, picture.layout, picture.surface->pixels)
+                            : makeTexture(picture.width, picture.height, picture.layout, picture.pixels.data());
     if (!id)
         throwText("%s: picture \"%s\" (%dx%d) is larger than the driver's textures", archiveName(), entry.name.c_str(),
                   picture.width, picture.height);
@@ -306,8 +290,7 @@ void texturesRelease() {
     stopPendingPictures();
     for (TextureEntry& t : engine().textures) {
         if (!t.texture || !engine().context) continue;
-        const GLuint id = t.texture->getID();
-        glDeleteTextures(1, &id);
+        gxDeleteTexture(t.texture->getID());
         t.texture.reset();
     }
     engine().texturesUploaded = false;
@@ -342,7 +325,7 @@ void orbAddRenderToTexture(int width, int height, const char* name) {
     // Zeroed pixels rather than none, so reading a target's image data is
     // harmless; the CPU copy is made again only if someone does.
     const size_t words = static_cast<size_t>(width) * height;
-    const unsigned id = makeGlTexture(width, height, std::vector<uint32_t>(words, 0u).data());
+    const unsigned id = makeTexture(width, height, GxPixels::bgraWords, std::vector<uint32_t>(words, 0u).data());
     if (!id) throwText("orbAddRenderToTexture: \"%s\" (%dx%d) is larger than the driver's textures", name, width, height);
     TextureEntry entry{name,
                        std::make_unique<Texture>(id, width, height, std::vector<uint32_t>(),

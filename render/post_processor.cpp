@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/orbisane.h"
-#include "gl/desktop_gl.h"
+#include "gl/draw.h"
 #include "render/render_targets.h"
 #include "render/shader_holder.h"
 
@@ -33,16 +33,16 @@ struct ObservedPass {
 // orbPerspective2D(w, h) the rectangle (0,0)-(w,h) is the whole viewport,
 // whatever the target's own size.
 void drawFullTargetQuad(int w, int h) {
-    glBegin(GL_QUADS);
-    glTexCoord2i(0, 0);
-    glVertex2i(0, 0);
-    glTexCoord2i(1, 0);
-    glVertex2i(w, 0);
-    glTexCoord2i(1, 1);
-    glVertex2i(w, h);
-    glTexCoord2i(0, 1);
-    glVertex2i(0, h);
-    glEnd();
+    gxBegin(GX_QUADS);
+    gxTexCoord2i(0, 0);
+    gxVertex2i(0, 0);
+    gxTexCoord2i(1, 0);
+    gxVertex2i(w, 0);
+    gxTexCoord2i(1, 1);
+    gxVertex2i(w, h);
+    gxTexCoord2i(0, 1);
+    gxVertex2i(0, h);
+    gxEnd();
 }
 
 using BindTarget = void (RenderTargets::*)(GLuint texture);
@@ -52,7 +52,7 @@ using BindTarget = void (RenderTargets::*)(GLuint texture);
 void copyInto(BindTarget bind, GLuint into, GLuint from, int w, int h) {
     RenderTargets& targets = g_renderTargets;
     (targets.*bind)(into);
-    glBindTexture(GL_TEXTURE_2D, from);
+    gxBindTexture(from);
     drawFullTargetQuad(w, h);
     targets.unbindFBO();
 }
@@ -91,21 +91,21 @@ WindowSize beginComposite() {
     const int w = orbGetWindowWidth();
     const int h = orbGetWindowHeight();
     orbPerspective2D(static_cast<float>(w), static_cast<float>(h));
-    glLoadIdentity();
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    gxLoadIdentity();
+    gxDisable(GX_BLEND);
+    gxDisable(GX_DEPTH_TEST);
+    gxEnable(GX_TEXTURE_2D);
+    gxColor4f(1, 1, 1, 1);
     return {w, h};
 }
 
 // What both composites leave for the drawing after them (blending as each
 // left it).
 void endComposite() {
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
+    gxEnable(GX_TEXTURE_2D);
+    gxEnable(GX_DEPTH_TEST);
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void endComposite() {
 
 void PostProcessor::beginCapture(bool clear) {
     g_renderTargets.bindTextureFBO1024(g_renderTargets.capture1024);
-    if (clear) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clear) gxClear(GX_COLOR_BUFFER_BIT | GX_DEPTH_BUFFER_BIT);
 }
 
 // ---------------------------------------------------------------------------
@@ -134,8 +134,8 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
     const bool brightPass = brightAlpha >= 0;
     if (brightPass) {
         shaders.darken->use();
-        glx.glActiveTextureARB(GL_TEXTURE0_ARB);
-        glBindTexture(GL_TEXTURE_2D, targets.capture1024);
+        gxActiveTexture(GX_TEXTURE0);
+        gxBindTexture(targets.capture1024);
         shaders.darken->setUniform1i("tex", 0);
         shaders.darken->setUniform1f("alpha", brightAlpha);
     } else {
@@ -153,38 +153,38 @@ void PostProcessor::glowComposite(int iterations, float xoff, float yoff, float 
                  targets.work128a, targets.work128b, xoff, yoff, blurAlpha, w, h);
 
     // Capture plus glow, added to whatever the window already holds.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor4f(1, 1, 1, 1);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_ONE, GX_ONE);
+    gxColor4f(1, 1, 1, 1);
     shaders.glowc->use();
     shaders.glowc->setUniform1f("glow_amount", glowAmount);
-    glx.glActiveTextureARB(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, targets.capture1024);
+    gxActiveTexture(GX_TEXTURE0);
+    gxEnable(GX_TEXTURE_2D);
+    gxBindTexture(targets.capture1024);
     shaders.glowc->setUniform1i("texunit0", 0);
-    glx.glActiveTextureARB(GL_TEXTURE1_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, targets.work128a);
+    gxActiveTexture(GX_TEXTURE1);
+    gxEnable(GX_TEXTURE_2D);
+    gxBindTexture(targets.work128a);
     shaders.glowc->setUniform1i("texunit1", 1);
 
-    glBegin(GL_QUADS);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
-    glVertex2i(0, 0);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 0);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
-    glVertex2i(w, 0);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 1, 1);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
-    glVertex2i(w, h);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 1);
-    glx.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
-    glVertex2i(0, h);
-    glEnd();
+    gxBegin(GX_QUADS);
+    gxMultiTexCoord2f(GX_TEXTURE0, 0, 0);
+    gxMultiTexCoord2f(GX_TEXTURE1, 0, 0);
+    gxVertex2i(0, 0);
+    gxMultiTexCoord2f(GX_TEXTURE0, 1, 0);
+    gxMultiTexCoord2f(GX_TEXTURE1, 1, 0);
+    gxVertex2i(w, 0);
+    gxMultiTexCoord2f(GX_TEXTURE0, 1, 1);
+    gxMultiTexCoord2f(GX_TEXTURE1, 1, 1);
+    gxVertex2i(w, h);
+    gxMultiTexCoord2f(GX_TEXTURE0, 0, 1);
+    gxMultiTexCoord2f(GX_TEXTURE1, 0, 1);
+    gxVertex2i(0, h);
+    gxEnd();
 
-    glx.glActiveTextureARB(GL_TEXTURE1_ARB);
-    glDisable(GL_TEXTURE_2D);
-    glx.glActiveTextureARB(GL_TEXTURE0_ARB);
+    gxActiveTexture(GX_TEXTURE1);
+    gxDisable(GX_TEXTURE_2D);
+    gxActiveTexture(GX_TEXTURE0);
     shaders.glowc->unuse();
 
     // Blending stays on with (ONE, ONE) for whoever draws next.
@@ -211,7 +211,7 @@ void PostProcessor::edgeComposite(int iterations, float xoff, float yoff, float 
     // Blending is off, so the grey edges (alpha 0) replace the window's colour.
     shaders.lap->use();
     shaders.lap->setUniform1i("tex", 0);
-    glBindTexture(GL_TEXTURE_2D, targets.work512a);
+    gxBindTexture(targets.work512a);
     drawFullTargetQuad(w, h);
     shaders.lap->unuse();
 
@@ -224,10 +224,10 @@ void PostProcessor::edgeComposite(int iterations, float xoff, float yoff, float 
 
 void drawScreenQuadScaled(bool mirrorS, bool mirrorT, float edge) {
     const ObservedPass observed(PassKind::Overlay);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
+    gxDisable(GX_DEPTH_TEST);
+    gxEnable(GX_TEXTURE_2D);
     orbPerspective2D(1, 1);
-    glLoadIdentity();
+    gxLoadIdentity();
 
     const float e = edge;
     const float f = 1 - edge;
@@ -236,19 +236,19 @@ void drawScreenQuadScaled(bool mirrorS, bool mirrorT, float edge) {
     if (mirrorS) std::swap(leftS, rightS);
     if (mirrorT) std::swap(bottomT, topT);
 
-    glBegin(GL_QUADS);
-    glTexCoord2f(leftS, bottomT);
-    glVertex2f(0, 0);
-    glTexCoord2f(rightS, bottomT);
-    glVertex2f(1, 0);
-    glTexCoord2f(rightS, topT);
-    glVertex2f(1, 1);
-    glTexCoord2f(leftS, topT);
-    glVertex2f(0, 1);
-    glEnd();
+    gxBegin(GX_QUADS);
+    gxTexCoord2f(leftS, bottomT);
+    gxVertex2f(0, 0);
+    gxTexCoord2f(rightS, bottomT);
+    gxVertex2f(1, 0);
+    gxTexCoord2f(rightS, topT);
+    gxVertex2f(1, 1);
+    gxTexCoord2f(leftS, topT);
+    gxVertex2f(0, 1);
+    gxEnd();
 
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
 }
 
 void drawScreenQuad(bool mirrorS, bool mirrorT) { drawScreenQuadScaled(mirrorS, mirrorT, 0); }

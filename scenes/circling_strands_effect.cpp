@@ -1,8 +1,7 @@
 // Circling dashed strands (208 s to the end of the show).
 #include "scenes/circling_strands_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include <cmath>
 #include <utility>
@@ -49,9 +48,9 @@ void CirclingStrandsEffect::draw() {
 
 void CirclingStrandsEffect::drawBody(float p, float fade) {
     const Vector eye = Vector(0.0f, 0.0f, -11.0f) + Vector(std::cos(4.0f * p), std::sin(4.0f * p), 0.0f) * 6.0f;
-    glLoadIdentity();
-    gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    glRotatef(10.0f * p + 31.0f, 0.4f, 0.7f, -1.0f);
+    gxLoadIdentity();
+    gxLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gxRotatef(10.0f * p + 31.0f, 0.4f, 0.7f, -1.0f);
     beginStrands(fade);
     drawStrands(p, fade, beat);
 }

@@ -1,8 +1,7 @@
 // Curve tubes with helix ribbon and rings (64 to 80 s of the show).
 #include "scenes/curve_tubes_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include <cmath>
 #include <utility>
@@ -136,24 +135,24 @@ void CurveTubesEffect::drawBody(float p, float fade, float beat) {
     const Vector along(k * std::cos(12.0f * p), k * std::sin(16.0f * p), 56.0f * p - 20.0f);
     const Vector eye = along + offset;
     const Vector centre(0.3f * std::cos(16.0f * p), 1.4f * std::sin(13.6f * p), 40.0f * p * p - 7.0f);
-    glLoadIdentity();
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 1.0, 0.0, 0.0);
+    gxLoadIdentity();
+    gxLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 1.0, 0.0, 0.0);
 
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    gxDisable(GX_BLEND);
+    gxEnable(GX_DEPTH_TEST);
+    gxEnable(GX_TEXTURE_2D);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxEnable(GX_BLEND);
+    gxDisable(GX_TEXTURE_2D);
 
     drawHelix(fade);
     drawRings(p, fade);
 
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    gxColor3f(1.0f, 1.0f, 1.0f);
+    gxDisable(GX_BLEND);
+    gxEnable(GX_DEPTH_TEST);
     drawTubes(p, fade, beat);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    gxColor3f(1.0f, 1.0f, 1.0f);
 }
 
 void CurveTubesEffect::drawHelix(float fade) {
@@ -167,7 +166,7 @@ void CurveTubesEffect::drawHelix(float fade) {
         rgba[3] = rgba[7] = alpha;
     }
     const SweepArrays arrays;
-    arrays.drawInOrder(GL_QUAD_STRIP, helixStrip.data(), helixColours.data(), 2 * helixPointCount);
+    arrays.drawInOrder(GX_QUAD_STRIP, helixStrip.data(), helixColours.data(), 2 * helixPointCount);
 }
 
 void CurveTubesEffect::drawRings(float p, float fade) {
@@ -175,7 +174,7 @@ void CurveTubesEffect::drawRings(float p, float fade) {
     const SweepArrays arrays;
     for (int i = 0; i < 10; ++i) {
         const float w = std::pow(std::sin(0.1f * static_cast<float>(i) * 3.141592f), 1.5f);
-        glDisable(GL_BLEND);
+        gxDisable(GX_BLEND);
         const Vector colour = Vector(0.4f, 1.0f, 0.76f) * g * fade * w;
         // Set inside the strip, the colour belongs to each vertex rather than
         // standing for all of them (GL interpolates the two differently).
@@ -185,8 +184,8 @@ void CurveTubesEffect::drawRings(float p, float fade) {
             ringColours[4 * k + 2] = colour.z;
             ringColours[4 * k + 3] = 1.0f;
         }
-        arrays.drawInOrder(GL_QUAD_STRIP, &ringStrips[i * 128], ringColours, 128);
-        glColor3fv(&colour.x);  // the current colour the immediate-mode strip left
+        arrays.drawInOrder(GX_QUAD_STRIP, &ringStrips[i * 128], ringColours, 128);
+        gxColor3fv(&colour.x);  // the current colour the immediate-mode strip left
     }
 }
 

@@ -1,8 +1,7 @@
 // The edge-traced spectrum waterfall. Progress p runs 0..1 over the scene's window.
 #include "scenes/edge_waterfall_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include <cmath>
 
@@ -58,30 +57,30 @@ void EdgeWaterfallEffect::drawField(float p, float strength) {
     Matrix roll;
     roll.makeRotation(0.0f, 0.0f, 1.0f - 1.5f * p);
     const Vector up = Vector(0.0f, 1.0f, 0.0f) * roll;
-    glLoadIdentity();
-    glPushMatrix();
-    glScalef(5.0f, 5.0f, 5.0f);
-    gluLookAt(-2.5, 0.4, 0.2, 0.0, 0.0, 0.0, up.x, up.y, up.z);
+    gxLoadIdentity();
+    gxPushMatrix();
+    gxScalef(5.0f, 5.0f, 5.0f);
+    gxLookAt(-2.5, 0.4, 0.2, 0.0, 0.0, 0.0, up.x, up.y, up.z);
 
     // Exit move over the last 8 %: slide toward negative x, tilt away.
     const float S = std::sin(linearRamp(p, 0.92f, 1.0f) * 1.570796f);
-    glTranslatef(-3.45f * S, 0.0f, 0.0f);
+    gxTranslatef(-3.45f * S, 0.0f, 0.0f);
     const float r = linearRamp(p, 0.96f, 1.0f);
     const float tiltY = (0.3f * r) * (0.3f * r);
     // Before the exit the angle and the axis are both zero; GL has no rotation
     // about a zero axis, and skipping it leaves the matrix as it would be.
-    if (S != 0.0f) glRotatef(35.0f * S, 0.1f * S, tiltY, 0.0f);
+    if (S != 0.0f) gxRotatef(35.0f * S, 0.1f * S, tiltY, 0.0f);
 
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glLineWidth(1.5f);
+    gxDisable(GX_TEXTURE_2D);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxDisable(GX_DEPTH_TEST);
+    gxEnable(GX_LINE_SMOOTH);
+    gxNicestLineSmoothing();
+    gxLineWidth(1.5f);
     waterfall.drawLines(p, strength);
-    glDisable(GL_LINE_SMOOTH);
-    glPopMatrix();
+    gxDisable(GX_LINE_SMOOTH);
+    gxPopMatrix();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // End screen and title; see end_screen_effect.h.
 #include "scenes/end_screen_effect.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
@@ -19,12 +19,12 @@ void EndScreenEffect::draw() {
     const float p = sceneProgress(time, start, end);
     const float a = strength(p);
 
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    gxEnable(GX_TEXTURE_2D);
+    gxDisable(GX_BLEND);
     const int position = orbGetModulePosition();
     const float f = fade(position);
     // Current for both pictures below.
-    glColor4f(f, f, f, f * a);
+    gxColor4f(f, f, f, f * a);
     // Until the end screen shows, the circling strands drawn after this scene
     // inherit the state set above.
     if (position < kVisibleFrom) return;
@@ -32,13 +32,13 @@ void EndScreenEffect::draw() {
     // The end screen replaces the window, tinted by f. Its margin is above 1,
     // which turns the quad's left and right texture edges round: the picture
     // shows mirrored, and the file is stored mirrored to read right on screen.
-    glBindTexture(GL_TEXTURE_2D, orbGetTexture("endscreen4.png")->getID());
+    gxBindTexture(orbGetTexture("endscreen4.png")->getID());
     drawScreenQuadScaled(false, true, margin(p));
 
     // The title is added over it with strength f * a.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, orbGetTexture("title.png")->getID());
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxBindTexture(orbGetTexture("title.png")->getID());
     drawScreenQuad(false, false);
 }
 

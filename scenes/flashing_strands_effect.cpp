@@ -1,7 +1,7 @@
 // Beat-lit strands with flashing bars (160 to 192 s of the show).
 #include "scenes/flashing_strands_effect.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include <cmath>
 
@@ -49,38 +49,38 @@ void FlashingStrandsEffect::drawBody(float p, float fade) {
     if (beatCount % 2 == 1) drawBars(fade);
 
     // The cluster recedes over the scene and jumps back on each beat.
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -11.0f - beat - 3.0f * p - 2.5f * beat * beat * p * p);
+    gxLoadIdentity();
+    gxTranslatef(0.0f, 0.0f, -11.0f - beat - 3.0f * p - 2.5f * beat * beat * p * p);
     const float g = std::sin(linearRamp(p, 0.47f, 0.53f) * 1.570796f);
-    glRotatef(180.0f * g * g * g * g, 1.0f, 0.0f, 0.0f);  // the turn-over
-    glRotatef(10.0f * p + 31.0f, 0.4f, 0.7f, -1.0f);
+    gxRotatef(180.0f * g * g * g * g, 1.0f, 0.0f, 0.0f);  // the turn-over
+    gxRotatef(10.0f * p + 31.0f, 0.4f, 0.7f, -1.0f);
     beginStrands(fade);
     drawStrands(p, fade, beat);
 }
 
 void FlashingStrandsEffect::drawBars(float fade) {
     orbPerspective2D(1.0f, 1.0f);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_FALSE);  // the strands must still cover the bars
+    gxLoadIdentity();
+    gxDisable(GX_TEXTURE_2D);
+    gxDisable(GX_DEPTH_TEST);
+    gxDisable(GX_BLEND);
+    gxDepthMask(false);  // the strands must still cover the bars
     const Vector colour = Vector(0.5f, 0.74f, 0.96f) * (0.8f * fade);
-    glColor3fv(&colour.x);
+    gxColor3fv(&colour.x);
     const float y = barPosition;
-    glBegin(GL_QUADS);
-    glVertex2f(0.0f, y);
-    glVertex2f(1.0f, y);
-    glVertex2f(1.0f, y + 0.04f);
-    glVertex2f(0.0f, y + 0.04f);
-    glVertex2f(0.0f, 1.0f - y);
-    glVertex2f(1.0f, 1.0f - y);
-    glVertex2f(1.0f, 1.0f - y - 0.04f);
-    glVertex2f(0.0f, 1.0f - y - 0.04f);
-    glEnd();
-    glDepthMask(GL_TRUE);
+    gxBegin(GX_QUADS);
+    gxVertex2f(0.0f, y);
+    gxVertex2f(1.0f, y);
+    gxVertex2f(1.0f, y + 0.04f);
+    gxVertex2f(0.0f, y + 0.04f);
+    gxVertex2f(0.0f, 1.0f - y);
+    gxVertex2f(1.0f, 1.0f - y);
+    gxVertex2f(1.0f, 1.0f - y - 0.04f);
+    gxVertex2f(0.0f, 1.0f - y - 0.04f);
+    gxEnd();
+    gxDepthMask(true);
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
 }
 
 void FlashingStrandsEffect::drawStrands(float p, float fade, float beat) {

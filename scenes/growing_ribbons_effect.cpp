@@ -1,8 +1,7 @@
 // The growing ribbons. Progress p runs 0..1 over the scene's window.
 #include "scenes/growing_ribbons_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include <algorithm>
 #include <cassert>
@@ -90,25 +89,25 @@ void GrowingRibbonsEffect::draw() {
     g_postProcessor.beginCapture(true);
 
     orbPerspective2D(1.0f, 1.0f);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glColor3f(0.15f * f, 0.15f * f, 0.15f * f);
-    glBegin(GL_QUADS);
-    glVertex2f(0.0f, 0.24f);
-    glVertex2f(1.0f, 0.24f);
-    glVertex2f(1.0f, 0.29f);
-    glVertex2f(0.0f, 0.29f);
-    glVertex2f(0.0f, 0.76f);
-    glVertex2f(1.0f, 0.76f);
-    glVertex2f(1.0f, 0.71f);
-    glVertex2f(0.0f, 0.71f);
-    glEnd();
-    glDepthMask(GL_TRUE);
+    gxLoadIdentity();
+    gxDisable(GX_TEXTURE_2D);
+    gxDisable(GX_DEPTH_TEST);
+    gxDisable(GX_BLEND);
+    gxDepthMask(false);
+    gxColor3f(0.15f * f, 0.15f * f, 0.15f * f);
+    gxBegin(GX_QUADS);
+    gxVertex2f(0.0f, 0.24f);
+    gxVertex2f(1.0f, 0.24f);
+    gxVertex2f(1.0f, 0.29f);
+    gxVertex2f(0.0f, 0.29f);
+    gxVertex2f(0.0f, 0.76f);
+    gxVertex2f(1.0f, 0.76f);
+    gxVertex2f(1.0f, 0.71f);
+    gxVertex2f(0.0f, 0.71f);
+    gxEnd();
+    gxDepthMask(true);
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
 
     drawRibbonGroup(p);
 
@@ -116,24 +115,24 @@ void GrowingRibbonsEffect::draw() {
 }
 
 void GrowingRibbonsEffect::drawRibbonGroup(float p) {
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, -1.5 - p, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gxLoadIdentity();
+    gxLookAt(0.0, 0.0, -1.5 - p, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     // Fly in from (-3, 3, 0) over the first 7.5 %, then stay at the origin.
     const float in = 1.0f - linearRamp(p, 0.0f, 0.075f);
     const float s = in * in * in * -3.0f;
-    glTranslatef(s, -s, 0.0f);
-    glRotatef(40.0f * std::pow(std::sin(linearRamp(p, 0.35f, 0.7f) * 1.570796f), 1.7f), 0.0f, 1.0f, 0.0f);
-    glRotatef(31.0f * p, -0.2f, 0.1f, 0.4f);
+    gxTranslatef(s, -s, 0.0f);
+    gxRotatef(40.0f * std::pow(std::sin(linearRamp(p, 0.35f, 0.7f) * 1.570796f), 1.7f), 0.0f, 1.0f, 0.0f);
+    gxRotatef(31.0f * p, -0.2f, 0.1f, 0.4f);
 
     // The texture stays bound while the ribbons draw untextured.
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, orbGetTexture("texture_11.jpg")->getID());
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    gxEnable(GX_TEXTURE_2D);
+    gxBindTexture(orbGetTexture("texture_11.jpg")->getID());
+    gxEnable(GX_DEPTH_TEST);
+    gxDisable(GX_BLEND);
+    gxDisable(GX_TEXTURE_2D);
     // The edge lines are smoothed with the hint the waterfalls set before
     // (nicest); set here so that a run that begins in this scene agrees.
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    gxNicestLineSmoothing();
 
     const float b = beat;
     // The light turns with progress and is the same for every ribbon.
@@ -189,22 +188,22 @@ void GrowingRibbonsEffect::drawRibbon(const Ribbon& r, float p, float beat, cons
     }
 
     const SweepArrays arrays;
-    arrays.drawInOrder(GL_QUAD_STRIP, bandPositions.data(), bandColours.data(), 2 * n);
+    arrays.drawInOrder(GX_QUAD_STRIP, bandPositions.data(), bandColours.data(), 2 * n);
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_LINE_SMOOTH);
-    glLineWidth(4.0f);
-    glDepthMask(GL_FALSE);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxEnable(GX_LINE_SMOOTH);
+    gxLineWidth(4.0f);
+    gxDepthMask(false);
 
-    arrays.drawInOrder(GL_LINE_STRIP, edgePositions.data(), edgeColours.data(), n);
+    arrays.drawInOrder(GX_LINE_STRIP, edgePositions.data(), edgeColours.data(), n);
     // The current colour the immediate-mode line left, for whatever draws next.
-    glColor4fv(&edgeColours[4 * (n - 1)]);
+    gxColor4fv(&edgeColours[4 * (n - 1)]);
 
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LINE_SMOOTH);
+    gxDepthMask(true);
+    gxDisable(GX_BLEND);
+    gxEnable(GX_DEPTH_TEST);
+    gxDisable(GX_LINE_SMOOTH);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // Coordinates: the unit square, (0, 0) at the window's bottom left.
 #include "scenes/letterbox_effect.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include "engine/orbisane.h"
 #include "toolkit/easing.h"
@@ -16,38 +16,38 @@ void LetterboxEffect::draw() {
     const float music = static_cast<float>(orbGetModulePosition());
     const float c = linearRamp(orbGetTime(), 0.0f, 2.5f) * (1.0f - cosineEase(music, 226500.0f, 227100.0f)) * 0.8f;
 
-    glLoadIdentity();
+    gxLoadIdentity();
     orbPerspective2D(1, 1);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    gxDisable(GX_TEXTURE_2D);
+    gxDisable(GX_BLEND);
 
-    glColor4f(0, 0, 0, 1);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(1, 0);
-    glVertex2f(1, 0.15f);
-    glVertex2f(0, 0.15f);
-    glVertex2f(0, 0.85f);
-    glVertex2f(1, 0.85f);
-    glVertex2f(1, 1);
-    glVertex2f(0, 1);
-    glEnd();
+    gxColor4f(0, 0, 0, 1);
+    gxBegin(GX_QUADS);
+    gxVertex2f(0, 0);
+    gxVertex2f(1, 0);
+    gxVertex2f(1, 0.15f);
+    gxVertex2f(0, 0.15f);
+    gxVertex2f(0, 0.85f);
+    gxVertex2f(1, 0.85f);
+    gxVertex2f(1, 1);
+    gxVertex2f(0, 1);
+    gxEnd();
 
-    glColor4f(c, c, c, 1);
-    glBegin(GL_QUADS);
-    glVertex2f(1, 0.15f);
-    glVertex2f(0, 0.15f);
-    glVertex2f(0, 0.15200001f);
-    glVertex2f(1, 0.15200001f);
-    glVertex2f(0, 0.85f);
-    glVertex2f(1, 0.85f);
-    glVertex2f(1, 0.848f);
-    glVertex2f(0, 0.848f);
-    glEnd();
+    gxColor4f(c, c, c, 1);
+    gxBegin(GX_QUADS);
+    gxVertex2f(1, 0.15f);
+    gxVertex2f(0, 0.15f);
+    gxVertex2f(0, 0.15200001f);
+    gxVertex2f(1, 0.15200001f);
+    gxVertex2f(0, 0.85f);
+    gxVertex2f(1, 0.85f);
+    gxVertex2f(1, 0.848f);
+    gxVertex2f(0, 0.848f);
+    gxEnd();
 
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
     // Left on for whoever draws next, whatever they were before.
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
+    gxEnable(GX_TEXTURE_2D);
+    gxEnable(GX_BLEND);
 }

@@ -3,7 +3,7 @@
 // picture's top row), so the streaks fall. The texture repeats vertically.
 #include "scenes/rain_overlay_effect.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include "engine/orbisane.h"
 #include "toolkit/easing.h"
@@ -18,39 +18,39 @@ void RainOverlayEffect::draw() {
     const float s1 = p * 21.0f;  // texture heights travelled by the near layer
     const float s2 = p * 11.0f;  // and by the far, thinner one
 
-    glLoadIdentity();
+    gxLoadIdentity();
     orbPerspective2D(1, 1);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, orbGetTexture("rain_tex.png")->getID());
-    glEnable(GL_BLEND);
+    gxLoadIdentity();
+    gxEnable(GX_TEXTURE_2D);
+    gxBindTexture(orbGetTexture("rain_tex.png")->getID());
+    gxEnable(GX_BLEND);
     // Added to what lies beneath: rain only brightens.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
 
-    glBegin(GL_QUADS);
-    glColor4f(1, 1, 1, a * 0.24f);
-    glTexCoord2f(0.3f, s1);
-    glVertex2f(0, 0);
-    glTexCoord2f(0.8f, s1);
-    glVertex2f(1, 0);
-    glTexCoord2f(0.8f, s1 + 0.375f);
-    glVertex2f(1, 1);
-    glTexCoord2f(0.3f, s1 + 0.375f);
-    glVertex2f(0, 1);
+    gxBegin(GX_QUADS);
+    gxColor4f(1, 1, 1, a * 0.24f);
+    gxTexCoord2f(0.3f, s1);
+    gxVertex2f(0, 0);
+    gxTexCoord2f(0.8f, s1);
+    gxVertex2f(1, 0);
+    gxTexCoord2f(0.8f, s1 + 0.375f);
+    gxVertex2f(1, 1);
+    gxTexCoord2f(0.3f, s1 + 0.375f);
+    gxVertex2f(0, 1);
 
-    glColor4f(1, 1, 1, a * 0.18f);
-    glTexCoord2f(0.3f, s2);
-    glVertex2f(0, 0);
-    glTexCoord2f(1.0f, s2);
-    glVertex2f(1, 0);
-    glTexCoord2f(1.0f, s2 + 0.375f);
-    glVertex2f(1, 1);
-    glTexCoord2f(0.3f, s2 + 0.375f);
-    glVertex2f(0, 1);
-    glEnd();
+    gxColor4f(1, 1, 1, a * 0.18f);
+    gxTexCoord2f(0.3f, s2);
+    gxVertex2f(0, 0);
+    gxTexCoord2f(1.0f, s2);
+    gxVertex2f(1, 0);
+    gxTexCoord2f(1.0f, s2 + 0.375f);
+    gxVertex2f(1, 1);
+    gxTexCoord2f(0.3f, s2 + 0.375f);
+    gxVertex2f(0, 1);
+    gxEnd();
 
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,7 @@
 // world units, hanging from y = -4 to 4 across x = -6.5..6.5, camera on -z.
 #include "scenes/ribbon_curtain_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include <cmath>
 
@@ -85,13 +84,13 @@ void RibbonCurtainEffect::draw() {
 }
 
 void RibbonCurtainEffect::drawColumns() {
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_DEPTH_TEST);
+    gxDisable(GX_TEXTURE_2D);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxDisable(GX_DEPTH_TEST);
     orbPerspective2D(800, 600);
-    glLoadIdentity();
-    glBegin(GL_QUADS);
+    gxLoadIdentity();
+    gxBegin(GX_QUADS);
     // Slot i lights place i mod 4, so successive hits walk left to right.
     for (int i = 0; i < kDrawnLevels; ++i) {
         const float x = columnLeft[i % kColumns];
@@ -103,44 +102,44 @@ void RibbonCurtainEffect::drawColumns() {
         const float r = (2 - odd) * 0.5f * L, g = 0.13f * L, b = (odd + 1) * 0.5f * L;
         const float A = 0.65f * L;
 
-        glColor4f(2.0f * r, 2.0f * g, 2.0f * b, 0.0f);
-        glVertex2f(x + 5.0f, 0.0f);
-        glVertex2f(x + 5.0f, 600.0f);
-        glColor4f(r, g, b, A);
-        glVertex2f(x + 10.0f, 600.0f);
-        glVertex2f(x + 10.0f, 0.0f);
+        gxColor4f(2.0f * r, 2.0f * g, 2.0f * b, 0.0f);
+        gxVertex2f(x + 5.0f, 0.0f);
+        gxVertex2f(x + 5.0f, 600.0f);
+        gxColor4f(r, g, b, A);
+        gxVertex2f(x + 10.0f, 600.0f);
+        gxVertex2f(x + 10.0f, 0.0f);
 
-        glVertex2f(x + 10.0f, 0.0f);
-        glVertex2f(x + 60.0f, 0.0f);
-        glVertex2f(x + 60.0f, 600.0f);
-        glVertex2f(x + 10.0f, 600.0f);
+        gxVertex2f(x + 10.0f, 0.0f);
+        gxVertex2f(x + 60.0f, 0.0f);
+        gxVertex2f(x + 60.0f, 600.0f);
+        gxVertex2f(x + 10.0f, 600.0f);
 
-        glVertex2f(x + 60.0f, 0.0f);
-        glVertex2f(x + 60.0f, 600.0f);
-        glColor4f(r, g, b, 0.0f);
-        glVertex2f(x + 65.0f, 600.0f);
-        glVertex2f(x + 65.0f, 0.0f);
+        gxVertex2f(x + 60.0f, 0.0f);
+        gxVertex2f(x + 60.0f, 600.0f);
+        gxColor4f(r, g, b, 0.0f);
+        gxVertex2f(x + 65.0f, 600.0f);
+        gxVertex2f(x + 65.0f, 0.0f);
     }
-    glEnd();
+    gxEnd();
     orbPerspective3D();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    gxLoadIdentity();
+    gxEnable(GX_TEXTURE_2D);
+    gxEnable(GX_BLEND);
+    gxEnable(GX_DEPTH_TEST);
 }
 
 void RibbonCurtainEffect::drawRibbons(float p, float a) {
     const float ph = currentShow().ribbonCurtain.phase;
 
-    glLoadIdentity();
-    gluLookAt(0.0, 0.0, 1.7f * std::cos(15.0f * p) - 8.0f, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gxLoadIdentity();
+    gxLookAt(0.0, 0.0, 1.7f * std::cos(15.0f * p) - 8.0f, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
     const Vector first(0.6f, 0.8f, 0.95f);
     const Vector second(0.95f, 0.5f, 0.95f);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_TEXTURE_2D);
+    gxDisable(GX_DEPTH_TEST);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxDisable(GX_TEXTURE_2D);
 
     const Vector width(0.07f, 0.0f, 0.0f);
     const SweepArrays arrays;
@@ -175,10 +174,10 @@ void RibbonCurtainEffect::drawRibbons(float p, float a) {
             ribbonStrip[2 * n] = P;
             ribbonStrip[2 * n + 1] = P + width;
         }
-        arrays.drawInOrder(GL_QUAD_STRIP, ribbonStrip, ribbonColours, 2 * kRibbonPoints);
+        arrays.drawInOrder(GX_QUAD_STRIP, ribbonStrip, ribbonColours, 2 * kRibbonPoints);
     }
     // The current colour the immediate-mode strips left, for whatever draws next.
-    glColor4fv(&ribbonColours[4 * (2 * kRibbonPoints - 1)]);
+    gxColor4fv(&ribbonColours[4 * (2 * kRibbonPoints - 1)]);
 }
 
 // ---------------------------------------------------------------------------

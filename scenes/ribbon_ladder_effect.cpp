@@ -4,8 +4,7 @@
 // over a 4:3 window. Front layer: world units, camera looking at the origin.
 #include "scenes/ribbon_ladder_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include <cmath>
 
@@ -83,10 +82,10 @@ void RibbonLadderEffect::draw() {
 void RibbonLadderEffect::drawRings(float p, float e, float amount) {
     g_postProcessor.beginCapture(true);
     orbPerspective2D(1, 1);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    gxLoadIdentity();
+    gxDisable(GX_TEXTURE_2D);
+    gxDisable(GX_DEPTH_TEST);
+    gxDisable(GX_BLEND);
 
     // One sweep per second of music: the highlight steps outwards ring by ring.
     const float l = std::fmod(16.0f * p, 1.0f);
@@ -106,18 +105,18 @@ void RibbonLadderEffect::drawRings(float p, float e, float amount) {
             colour = base * 0.75f + highlight * 0.25f;
         else if (n == m - 2 || n == m + 2)
             colour = base * 0.875f + highlight * 0.125f;
-        glColor3fv(&colour.x);
+        gxColor3fv(&colour.x);
 
         const float r = 0.15f + 0.04f * n + 0.03f * std::cos(0.2f * n + 21.0f * p);
         for (int k = 0; k < kRingSteps; ++k) {
             ringStrip[2 * k] = centre + ringDirection[k] * r;
             ringStrip[2 * k + 1] = centre + ringDirection[k] * (r + 0.02f);
         }
-        arrays.drawInOrder(GL_QUAD_STRIP, ringStrip, nullptr, 2 * kRingSteps);
+        arrays.drawInOrder(GX_QUAD_STRIP, ringStrip, nullptr, 2 * kRingSteps);
     }
 
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
 }
 
 void RibbonLadderEffect::drawLadder(float t, float e) {
@@ -129,14 +128,14 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
     const float k = std::pow(std::sin(linearRamp(t, 0.496f, 0.525f) * 1.570796f), 5.0f);
     const Vector eye = Vector(0.0f, 0.0f, -9.0f - 3.0f * (std::cos(39.0f * t) + 1.0f) * k) +
                        Vector(0.0f, 3.0f, -4.3f) * k;
-    glLoadIdentity();
-    gluLookAt(eye.x, eye.y, eye.z, 0, 0, 0, 0, 1, 0);
-    glRotatef((t - 0.496f) * k * 2460.0f, 0.0f, 1.0f, 0.0f);
+    gxLoadIdentity();
+    gxLookAt(eye.x, eye.y, eye.z, 0, 0, 0, 0, 1, 0);
+    gxRotatef((t - 0.496f) * k * 2460.0f, 0.0f, 1.0f, 0.0f);
 
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_TEXTURE_2D);
+    gxDisable(GX_DEPTH_TEST);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxDisable(GX_TEXTURE_2D);
 
     // The two uprights: Bezier curves from C at the bottom to D at the top,
     // their middle points wandering with t.
@@ -155,13 +154,13 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
     CubicBezierCurve uprightB;
     uprightB.set(C, N, R, D);
 
-    glDisable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
+    gxDisable(GX_BLEND);
+    gxEnable(GX_LINE_SMOOTH);
     // The edge lines are as wide, and smoothed with the hint, that the growing
     // ribbons left (4 px, nicest); set here so that a run that begins in this
     // scene draws them the same.
-    glLineWidth(4.0f);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    gxLineWidth(4.0f);
+    gxNicestLineSmoothing();
     const float h = 0.01f * level + 0.06f;
     const float q = 5.0f * t;
     const float a = 11.0f * s.phase;
@@ -208,10 +207,10 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
             bandStrip[2 * j + 1] = K + Vector(0.0f, h, 0.0f);
             edgePoints[j] = K;
         }
-        arrays.drawInOrder(GL_QUAD_STRIP, bandStrip, bandColours, 2 * kRibbonPoints);
+        arrays.drawInOrder(GX_QUAD_STRIP, bandStrip, bandColours, 2 * kRibbonPoints);
 
         // The lower edge line flares at every beat.
-        glEnable(GL_BLEND);
+        gxEnable(GX_BLEND);
         for (int j = 0; j < kRibbonPoints; ++j) {
             float* rgba = &edgeColours[4 * j];
             rgba[0] = 0.97f;
@@ -219,13 +218,13 @@ void RibbonLadderEffect::drawLadder(float t, float e) {
             rgba[2] = 1.0f;
             rgba[3] = v * e;
         }
-        arrays.drawInOrder(GL_LINE_STRIP, edgePoints, edgeColours, kRibbonPoints);
-        glDisable(GL_BLEND);
+        arrays.drawInOrder(GX_LINE_STRIP, edgePoints, edgeColours, kRibbonPoints);
+        gxDisable(GX_BLEND);
     }
     // The current colour the immediate-mode lines left, for whatever draws next.
-    glColor4f(0.97f, 0.5f, 1.0f, v * e);
+    gxColor4f(0.97f, 0.5f, 1.0f, v * e);
 
-    glDisable(GL_LINE_SMOOTH);
+    gxDisable(GX_LINE_SMOOTH);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The glowing ribbon outlines. Progress p runs 0..1 over the scene's window.
 #include "scenes/ribbon_outlines_effect.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include <cassert>
 #include <cmath>
@@ -114,37 +114,37 @@ void RibbonOutlinesEffect::draw() {
 void RibbonOutlinesEffect::drawRibbonGroup(float p) {
     // No projection or camera of its own: the engine's 3D projection, eye at
     // the origin looking down -z.
-    glLoadIdentity();
+    gxLoadIdentity();
     const float settle = 1.0f - linearRamp(p, 0.0f, 0.037f);
-    glRotatef(55.0f * settle * settle, 0.84f, 0.19f, -0.14f);
+    gxRotatef(55.0f * settle * settle, 0.84f, 0.19f, -0.14f);
     // Slide across and recede; over the last 4 % the throw past the viewer.
     const float throwOut = std::pow(std::sin(linearRamp(p, 0.96f, 1.0f) * 1.57296f), 6.0f);
-    glTranslatef(0.8f - 1.6f * p, 0.0f, 7.0f * throwOut - (p + 2.0f));
-    glRotatef(30.0f * p, 0.0f, 1.0f, 0.0f);
+    gxTranslatef(0.8f - 1.6f * p, 0.0f, 7.0f * throwOut - (p + 2.0f));
+    gxRotatef(30.0f * p, 0.0f, 1.0f, 0.0f);
     const float flip = std::sin(linearRamp(p, 0.47f, 0.53f) * 1.570796f);
-    glRotatef(180.0f * flip * flip * flip, 1.0f, 0.0f, 0.0f);
-    glPushMatrix();
+    gxRotatef(180.0f * flip * flip * flip, 1.0f, 0.0f, 0.0f);
+    gxPushMatrix();
 
     // The texture stays bound; each ribbon turns texturing and depth off again.
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, orbGetTexture("texture_03.jpg")->getID());
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    gxEnable(GX_TEXTURE_2D);
+    gxBindTexture(orbGetTexture("texture_03.jpg")->getID());
+    gxEnable(GX_DEPTH_TEST);
+    gxDisable(GX_BLEND);
     for (int i = 0; i < ribbonCount; ++i) {
         drawRibbon(ribbons[i], p);
         flushEvery(i + 1, kRibbonsPerPart);
     }
-    glPopMatrix();
+    gxPopMatrix();
 }
 
 void RibbonOutlinesEffect::drawRibbon(const OutlineRibbon& r, float p) {
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_LINE_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_BLEND);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glLineWidth(3.0f);
-    glDisable(GL_DEPTH_TEST);
+    gxDisable(GX_TEXTURE_2D);
+    gxEnable(GX_LINE_SMOOTH);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxEnable(GX_BLEND);
+    gxNicestLineSmoothing();
+    gxLineWidth(3.0f);
+    gxDisable(GX_DEPTH_TEST);
 
     const int n = visibleRibbonPoints(p, r.growthStart, r.growthEnd, r.pointCount);
     const Vector d = r.drift * p;
@@ -154,12 +154,12 @@ void RibbonOutlinesEffect::drawRibbon(const OutlineRibbon& r, float p) {
         for (int edge = 0; edge < 2; ++edge) {
             Vector* shown = linePositions.data() + edge * r.pointCount;
             for (int i = 0; i < n; ++i) shown[i] = r.vertices[2 * i + edge] + d;
-            arrays.drawInOrder(GL_LINE_STRIP, shown, r.lineColours.data() + edge * r.pointCount * 4, n);
+            arrays.drawInOrder(GX_LINE_STRIP, shown, r.lineColours.data() + edge * r.pointCount * 4, n);
         }
         // The current colour the immediate-mode lines left, for whatever draws next.
-        glColor4fv(&r.lineColours[(r.pointCount + n - 1) * 4]);
+        gxColor4fv(&r.lineColours[(r.pointCount + n - 1) * 4]);
     }
-    glDisable(GL_LINE_SMOOTH);
+    gxDisable(GX_LINE_SMOOTH);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,7 @@
 // The opening spectrum waterfall. Progress p runs 0..1 over the scene's window.
 #include "scenes/spectrum_waterfall_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include "engine/orbisane.h"
 #include "render/post_processor.h"
@@ -41,7 +40,7 @@ void SpectrumWaterfallEffect::draw() {
     const float p = sceneProgress(time, start, end);
     const float fade = linearRamp(p, 0.08f, 0.5f);
 
-    glDisable(GL_BLEND);
+    gxDisable(GX_BLEND);
     g_postProcessor.beginCapture(true);
     drawField(p, fade);
     g_postProcessor.glowComposite(6, 0.007f, 0.007f, 0.91f, -1.0f, 1.0f);
@@ -53,22 +52,22 @@ void SpectrumWaterfallEffect::drawField(float p, float fade) {
     // The camera rises, closes in and circles the field as the scene goes on.
     const float s = 1.0f - 0.2f * p;
     const Vector eye = Vector(-0.7f * p, 1.0f + 1.5f * p, -6.0f) * s;
-    glLoadIdentity();
-    gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    glRotatef(60.0f * p + 14.0f, 0.0f, 1.0f, 0.0f);
+    gxLoadIdentity();
+    gxLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gxRotatef(60.0f * p + 14.0f, 0.0f, 1.0f, 0.0f);
 
     // The lines overlap without a depth test: the previous frame's picture
     // step always left it off. Switched off here too, so that a first frame
     // drawn without the frames before it (a late start) looks the same.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glLineWidth(1.5f);
+    gxDisable(GX_DEPTH_TEST);
+    gxDisable(GX_TEXTURE_2D);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxEnable(GX_LINE_SMOOTH);
+    gxNicestLineSmoothing();
+    gxLineWidth(1.5f);
     waterfall.drawLines(p, fade);
-    glDisable(GL_LINE_SMOOTH);
+    gxDisable(GX_LINE_SMOOTH);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,7 @@
 // Tube bundle and ring bands (96 to 128 s of the show).
 #include "scenes/tube_bundle_effect.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl/draw.h"
 
 #include <cmath>
 #include <utility>
@@ -161,43 +160,43 @@ void TubeBundleEffect::drawScene(float p, float v) {
     const Vector target =
         Vector(0.3f * std::cos(16.0f * p), 1.6f * std::sin(13.6f * p), 40.0f * p * p - 7.0f) - swing;
     const float roll = linearRamp(p, 0.976f, 1.0f);
-    glLoadIdentity();
-    glRotatef(75.0f * roll * roll, -0.4f, -0.2f, -0.4f);
-    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 1.0, 0.0, 0.0);
+    gxLoadIdentity();
+    gxRotatef(75.0f * roll * roll, -0.4f, -0.2f, -0.4f);
+    gxLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 1.0, 0.0, 0.0);
 
     const float accent = accentLevel * v;
 
-    glColor3f(v * (0.24f + 0.25f * (1.0f - beat * beat)), v * 0.14f, v * (0.14f + 0.35f * beat));
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glPushMatrix();
+    gxColor3f(v * (0.24f + 0.25f * (1.0f - beat * beat)), v * 0.14f, v * (0.14f + 0.35f * beat));
+    gxEnable(GX_DEPTH_TEST);
+    gxDisable(GX_BLEND);
+    gxDisable(GX_TEXTURE_2D);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxPushMatrix();
 
     g_postProcessor.beginCapture(true);
     drawBand(6);
     drawBand(0);
     drawBand(3);
     // Accent bands: dark between accents, but still hiding what lies behind.
-    glColor3f(0.25f * accent * v, 0.0f, 0.455f * (accent * accent * accent) * v);
+    gxColor3f(0.25f * accent * v, 0.0f, 0.455f * (accent * accent * accent) * v);
     for (const int i : {1, 2, 4, 5})  // 3 is the fixed band from 6 to 7
         if (accentBandShown(i, accentCount))
             drawBand(i);
-    glPopMatrix();
+    gxPopMatrix();
 
-    glColor3f(1.0f, 1.0f, 1.0f);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
+    gxColor3f(1.0f, 1.0f, 1.0f);
+    gxDisable(GX_BLEND);
+    gxEnable(GX_DEPTH_TEST);
+    gxDisable(GX_TEXTURE_2D);
     drawTubes(p, v, accent);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    gxColor3f(1.0f, 1.0f, 1.0f);
     g_postProcessor.glowComposite(4, 0.005f, 0.005f, 0.9f, -1.0f, 0.95f);
 }
 
 void TubeBundleEffect::drawBand(int i) {
     const int strip = 2 * (ringPointCount + 1);
     const SweepArrays arrays;
-    arrays.drawInOrder(GL_QUAD_STRIP, bandStrips.data() + i * strip, nullptr, strip);
+    arrays.drawInOrder(GX_QUAD_STRIP, bandStrips.data() + i * strip, nullptr, strip);
 }
 
 void TubeBundleEffect::drawTubes(float p, float v, float accent) {

@@ -89,11 +89,11 @@ TEST_F(SweepArraysGl, KeptGeometryDrawsTheClientBytesAndLeavesNoBufferBound) {
             StaticArray positions(mesh.positions.data(), mesh.positions.size() * sizeof(Vector));
             StaticArray kept(corners.data(), corners.size() * sizeof(uint32_t));
             if (upload) {
-                positions.upload(GL_ARRAY_BUFFER_ARB);
-                kept.upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+                positions.upload(GxBufferKind::vertices);
+                kept.upload(GxBufferKind::indices);
                 const unsigned int name = positions.buffer();
                 EXPECT_NE(name, 0u);
-                positions.upload(GL_ARRAY_BUFFER_ARB);
+                positions.upload(GxBufferKind::vertices);
                 EXPECT_EQ(positions.buffer(), name) << "a second upload must not make another buffer";
             }
             clear();

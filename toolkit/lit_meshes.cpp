@@ -1,8 +1,7 @@
 // Lit meshes in buffer objects; see lit_meshes.h.
 #include "toolkit/lit_meshes.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "gl/draw.h"
 
 #include <cassert>
 #include <utility>
@@ -60,13 +59,13 @@ void LitMeshes::shareCorners(std::vector<uint32_t> shared) {
 
 void LitMeshes::upload() {
     for (int k = 0; k < count(); ++k) {
-        positionArrays[k].upload(GL_ARRAY_BUFFER_ARB);
-        if (!sharedCorners) cornerArrays[k].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+        positionArrays[k].upload(GxBufferKind::vertices);
+        if (!sharedCorners) cornerArrays[k].upload(GxBufferKind::indices);
         releaseUploaded(positionArrays[k], *clientPositions[k]);
         if (!sharedCorners) releaseUploaded(cornerArrays[k], corners[k]);
     }
     if (sharedCorners && !cornerArrays.empty()) {
-        cornerArrays[0].upload(GL_ELEMENT_ARRAY_BUFFER_ARB);
+        cornerArrays[0].upload(GxBufferKind::indices);
         releaseUploaded(cornerArrays[0], corners[0]);
     }
 }

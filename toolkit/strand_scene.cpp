@@ -1,7 +1,7 @@
 // The strand scenes' shared frame; see strand_scene.h.
 #include "toolkit/strand_scene.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include <utility>
 #include <vector>
@@ -36,12 +36,12 @@ void StrandScene::drawGlowing(float p, float fade) {
 }
 
 void StrandScene::beginStrands(float fade) {
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.2f * fade);
-    glEnable(GL_DEPTH_TEST);
+    gxEnable(GX_DEPTH_TEST);
+    gxDisable(GX_TEXTURE_2D);
+    gxDisable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE);
+    gxColor4f(1.0f, 1.0f, 1.0f, 0.2f * fade);
+    gxEnable(GX_DEPTH_TEST);
 }
 
 void StrandScene::addWholeStrands() {

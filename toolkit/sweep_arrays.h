@@ -6,8 +6,8 @@
 // Geometry that never changes can live in buffer objects instead (StaticArray),
 // filled once at start-up, so that a frame sends GL only its colours; every
 // draw leaves both buffer bindings at 0, so other pointers stay client memory.
-// Uses GL and the buffer-object entry points of gl/desktop_gl.h; the
-// scenes' init and draw operations only.
+// Draws through the drawing layer's arrays (gl/draw.h); the scenes' init and
+// draw operations only.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/orbisane_classes.h"
+#include "gl/draw.h"
 
 // One array of start-up data (positions or a corner list) for GL to keep. It
 // reads from the client memory it was given until upload() has copied that
@@ -29,10 +30,11 @@ public:
     StaticArray& operator=(const StaticArray&) = delete;
     StaticArray& operator=(StaticArray&&) = delete;
 
-    // Copies the data into a buffer object for `target` (GL_ARRAY_BUFFER or
-    // GL_ELEMENT_ARRAY_BUFFER). Once only: a second call does nothing, and so
-    // does a call before the buffer-object entry points were fetched.
-    void upload(unsigned int target);
+    // Copies the data into a static buffer of the drawing layer (vertex
+    // positions or indices). Once only: a second call does nothing, and so
+    // does a call while the layer has no static buffers (before the
+    // buffer-object entry points were fetched).
+    void upload(GxBufferKind kind);
 
     unsigned int buffer() const { return name; }  // 0 while in client memory
     // What a pointer or draw call takes with buffer() bound.
@@ -59,7 +61,7 @@ public:
     SweepArrays(const SweepArrays&) = delete;
     SweepArrays& operator=(const SweepArrays&) = delete;
 
-    // GL_TRIANGLES through the first `triangles` triangles of `corners`, whose
+    // GX_TRIANGLES through the first `triangles` triangles of `corners`, whose
     // entries index vertices 0 .. vertexCount - 1 of `positions` and `rgba`
     // (four floats per vertex). Nothing is drawn for no triangles.
     void draw(const VELMORA_ORBISANE::Vector* positions, const float* rgba, int vertexCount,
@@ -71,11 +73,11 @@ public:
               int triangles) const;
 
     // One primitive of GL `mode` (a strip or a line) through vertices 0 ..
-    // count - 1 in order: what glBegin(mode), colour and vertex per entry,
-    // glEnd would draw, except that GL's current colour is left as it was.
-    // With no colours (null rgba) every vertex takes GL's current colour, as
-    // in a glBegin/glEnd that sets none. Nothing is drawn for no vertices.
-    void drawInOrder(unsigned int mode, const VELMORA_ORBISANE::Vector* positions, const float* rgba,
+    // count - 1 in order: what gxBegin(mode), colour and vertex per entry,
+    // gxEnd would draw, except that the current colour is left as it was.
+    // With no colours (null rgba) every vertex takes the current colour, as
+    // in a gxBegin/gxEnd that sets none. Nothing is drawn for no vertices.
+    void drawInOrder(GxEnum mode, const VELMORA_ORBISANE::Vector* positions, const float* rgba,
                      int count) const;
 };
 

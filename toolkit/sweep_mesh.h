@@ -46,7 +46,7 @@ void sweepCurve(SweepMesh& mesh, int ringSize, int ringCount, float radius, Path
 
 // The triangles' corners as one flat list (a, b, c of each triangle, in
 // triangle order): the first k * 2N * 3 entries draw the first k segments with
-// glDrawRangeElements over vertices 0 .. (k + 1) * N - 1.
+// gxDrawTriangles over vertices 0 .. (k + 1) * N - 1.
 std::vector<uint32_t> sweepCornerIndices(const SweepMesh& mesh);
 
 // Builds `mesh` along spline.getValue(t), t = (i / M) / (1 + step), with the

@@ -1,7 +1,7 @@
 // The spectrum waterfall field: history steps and line drawing.
 #include "toolkit/waterfall_field.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include <algorithm>
 #include <cassert>
@@ -61,9 +61,9 @@ void WaterfallField::drawLines(float p, float strength) {
     }
     const SweepArrays arrays;
     for (int i = 0; i + 1 < layout.rows; ++i)
-        arrays.drawInOrder(GL_LINE_STRIP, linePositions.data() + i * lineVertices,
+        arrays.drawInOrder(GX_LINE_STRIP, linePositions.data() + i * lineVertices,
                            lineColours.data() + i * lineVertices * 4, lineVertices);
-    glColor4fv(&lineColours[lineColours.size() - 4]);
+    gxColor4fv(&lineColours[lineColours.size() - 4]);
 }
 
 Vector WaterfallField::point(int row, int column) const {

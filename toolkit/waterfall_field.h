@@ -32,11 +32,11 @@ public:
     // steps taken.
     int advance(FixedSteps& steps, float p, SpectrumReader readSpectrum);
 
-    // One GL_LINE_STRIP per row but the newest, each point shaded by how much
+    // One GX_LINE_STRIP per row but the newest, each point shaded by how much
     // higher it lies than the same band one row newer (the level falling there).
     // The caller sets camera and state; colours clamp in GL. The lines go to GL
     // as vertex arrays; GL's current colour is left as the last point's, as
-    // the glBegin/glEnd lines left it.
+    // the gxBegin/gxEnd lines left it.
     void drawLines(float p, float strength);
 
     const WaterfallShape& shape() const { return layout; }

@@ -1,8 +1,8 @@
 // The benchmark mode. Frame times cover the whole frame body (timer, clear,
-// every active scene) up to glFinish, since llvmpipe renders asynchronously.
+// every active scene) up to gxFinish, since llvmpipe renders asynchronously.
 #include "app/bench/bench.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -198,7 +198,7 @@ std::string benchJson(const LaunchOptions& options, const HeadlessShow& show, co
 }
 
 // The benchmark on the headless run: every frame of the range drawn and
-// timed up to glFinish. Marking a frame's parts makes the driver flush at
+// timed up to gxFinish. Marking a frame's parts makes the driver flush at
 // every mark, which costs the frame a little: odd frames are taken apart,
 // even frames timed whole, so neither figure disturbs the other.
 class BenchRun : public CaptureMode {
@@ -229,7 +229,7 @@ public:
     }
 
     bool drawn(HeadlessShow&, const CaptureStep&) override {
-        glFinish();
+        gxFinish();
         t1_ = std::chrono::steady_clock::now();
         if (takenApart_) profile_.beginPresent();
         return true;

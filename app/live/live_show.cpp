@@ -2,7 +2,7 @@
 // which owns the GL context.
 #include "app/live/live_show.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include <chrono>
 #include <cmath>
@@ -48,27 +48,27 @@ MainLoopIo MainLoopIo::platform() {
 }
 
 bool fadeStep(float& fadeTimer, const MainLoopIo& io) {
-    glLoadIdentity();
+    gxLoadIdentity();
     orbPerspective2D(1, 1);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gxDisable(GX_TEXTURE_2D);
+    gxEnable(GX_BLEND);
+    gxBlendFunc(GX_SRC_ALPHA, GX_ONE_MINUS_SRC_ALPHA);
     const float ease = cosineEase(fadeTimer, 0.0f, kFadeSeconds);
     const float a = ease * ease;
     const Vector clear = showClearColour();
-    glColor4f(clear.x, clear.y, clear.z, 1.0f - a);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(1, 0);
-    glVertex2f(1, 1);
-    glVertex2f(0, 1);
-    glEnd();
+    gxColor4f(clear.x, clear.y, clear.z, 1.0f - a);
+    gxBegin(GX_QUADS);
+    gxVertex2f(0, 0);
+    gxVertex2f(1, 0);
+    gxVertex2f(1, 1);
+    gxVertex2f(0, 1);
+    gxEnd();
     orbPerspective3D();
-    glLoadIdentity();
+    gxLoadIdentity();
     // From the volume the sound has: in the opening ramp that is less than full.
     io.setVolume(a * openingVolume(orbGetTime()));
     fadeTimer -= orbGetDeltaTime();
-    glEnable(GL_TEXTURE_2D);
+    gxEnable(GX_TEXTURE_2D);
     return fadeTimer < 0.0f;
 }
 

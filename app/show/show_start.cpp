@@ -2,7 +2,7 @@
 // runs on the main thread, which owns the GL context.
 #include "app/show/show_start.h"
 
-#include <GL/gl.h>
+#include "gl/draw.h"
 
 #include <chrono>
 #include <exception>
@@ -153,8 +153,8 @@ void drawShowFrame() {
     orbUpdateTimer();
     orbAdvance();
     const Vector clear = showClearColour();
-    glClearColor(clear.x, clear.y, clear.z, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gxClearColor(clear.x, clear.y, clear.z, 0.0f);
+    gxClear(GX_COLOR_BUFFER_BIT | GX_DEPTH_BUFFER_BIT);
     orbRun();
 }
 
