@@ -1,5 +1,5 @@
 // The setup dialog's GTK view and its modal runner, built into the dialog
-// module (app/dialog_module.cpp) and the tests. Depends on GTK 3, the
+// module (app/dialog/dialog_module.cpp) and the tests. Depends on GTK 3, the
 // GResource bundle generated from resources/ (dialog.ui, dialog.css, banner
 // 103, icon 113) and DialogLogic, which holds all behaviour.
 #include "app/dialog/dialog_gtk.h"

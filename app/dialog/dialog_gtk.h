@@ -2,7 +2,7 @@
 // resources (resources/dialog.ui), forwards the user's actions to DialogLogic
 // and mirrors its check marks, selections and enabled states. The runner shows
 // it modally; the program reaches it through the dialog module
-// (runSetupDialog, app/setup_dialog.h).
+// (runSetupDialog, app/dialog/setup_dialog.h).
 #pragma once
 
 #include <memory>

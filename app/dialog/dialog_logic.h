@@ -1,7 +1,8 @@
 // The setup dialog's behaviour, free of any toolkit: it keeps the state of the
 // dialog's controls (check marks, list selections, enabled states), takes the
 // init, command and close events the view forwards, and writes ShowSettings.
-// The GTK view (app/dialog_gtk.cpp) only forwards events and mirrors this state.
+// The GTK view (app/dialog/dialog_gtk.cpp) only forwards events and mirrors
+// this state.
 #pragma once
 
 #include <array>

@@ -1,7 +1,7 @@
 // The setup dialog as the program sees it: a module of its own beside the
 // program or in the install's module folder (lumivarre-dialog.so: the GTK
-// view of app/dialog_gtk.cpp and the dialog's logic), loaded only when the
-// dialog is shown, so that no other run loads GTK. Also the program icon,
+// view of app/dialog/dialog_gtk.cpp and the dialog's logic), loaded only when
+// the dialog is shown, so that no other run loads GTK. Also the program icon,
 // embedded at build time (resources/resources.cmake). Depends on dlopen.
 #include "app/dialog/setup_dialog.h"
 

@@ -17,7 +17,7 @@ bool runSetupDialog(int display = 0);
 // when the program carries none.
 std::string programIconPng();
 
-// The dialog module's one entry point (app/dialog_module.cpp): runs the
+// The dialog module's one entry point (app/dialog/dialog_module.cpp): runs the
 // dialog in `area` (desktop pixels; null: the primary monitor) with the
 // settings given and leaves the dialog's choices there.
 extern "C" {

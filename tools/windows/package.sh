@@ -1,13 +1,15 @@
 #!/bin/sh
 # Packs the Windows program: dist/lumivarre-VERSION-win64.zip with the
-# program, glibc's math functions beside it (lumivarre-math.dll, LGPL, with
-# its licence), the same data.pak as the Linux build, and how to run it.
+# program and its licence (COPYING, GPL-3.0-or-later), glibc's math functions
+# beside it (lumivarre-math.dll, LGPL, with its licence), the same data.pak as
+# the Linux build, and how to run it.
 #   tools/windows/package.sh LUMIVARRE.EXE DATA.PAK VERSION OUT_DIR MATH_DIR
 set -eu
 [ $# = 5 ] || { echo "usage: $0 LUMIVARRE.EXE DATA.PAK VERSION OUT_DIR MATH_DIR" >&2; exit 2; }
 exe=$1 pak=$2 version=$3 out=$4 math=$5
 here=$(cd "$(dirname "$0")" && pwd)
-for f in "$exe" "$pak" "$math/lumivarre-math.dll" "$math/COPYING.LIB"; do [ -f "$f" ] || { echo "$0: $f is missing" >&2; exit 1; }; done
+licence=$here/../../COPYING
+for f in "$exe" "$pak" "$math/lumivarre-math.dll" "$math/COPYING.LIB" "$licence"; do [ -f "$f" ] || { echo "$0: $f is missing" >&2; exit 1; }; done
 name=lumivarre-$version-win64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -17,6 +19,7 @@ cp "$pak" "$stage/$name/data.pak"
 cp "$math/lumivarre-math.dll" "$stage/$name/"
 # Windows' Notepad reads either line ending; CR LF suits every other editor there too.
 sed 's/$/\r/' "$here/README-windows.txt" >"$stage/$name/README.txt"
+sed 's/$/\r/' "$licence" >"$stage/$name/COPYING.txt"
 sed 's/$/\r/' "$math/COPYING.LIB" >"$stage/$name/COPYING.LIB.txt"
 mkdir -p "$out"
 zip_path=$(cd "$out" && pwd)/$name.zip
@@ -24,6 +27,6 @@ rm -f "$zip_path"
 # Fixed times and order, so that the same inputs give the same zip.
 touch -t 202601010000 "$stage/$name" "$stage/$name"/*
 (cd "$stage" && zip -X -q -r "$zip_path" "$name/lumivarre.exe" "$name/lumivarre-math.dll" "$name/data.pak" \
-  "$name/README.txt" "$name/COPYING.LIB.txt")
+  "$name/README.txt" "$name/COPYING.txt" "$name/COPYING.LIB.txt")
 cmp -s "$pak" "$stage/$name/data.pak"
 echo "$zip_path"
