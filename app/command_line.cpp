@@ -183,13 +183,13 @@ namespace {
 struct Typed {
     std::string resolution = "1024x768", aspect, fsaa = "2", start = "0", screenshot, fps = "60";
     std::string from = "0", to = std::to_string(kShowEndMs), vsync = "on", audioOffset = "0", displayIndex = "0";
-    std::string every = "10000", columns = "4";
+    std::string every = "10000", columns = "4", gl = "desktop";
     std::string crf, preset;
     std::string segment, jobs = "1";
     std::vector<std::string> join;
     bool bench = false;
 
-    CLI::Option *noDialog, *resolutionOpt, *aspectOpt, *fsaaOpt, *windowed, *mute, *noOnTop;
+    CLI::Option *noDialog, *resolutionOpt, *aspectOpt, *fsaaOpt, *windowed, *mute, *noOnTop, *glOpt;
     CLI::Option *startOpt, *vsyncOpt, *offset, *displayOpt, *stats, *data;
     CLI::Option *shot, *output, *sheet, *everyOpt, *columnsOpt, *render, *fpsOpt, *fromOpt, *toOpt, *progress;
     CLI::Option *crfOpt, *presetOpt, *segmentOpt, *jobsOpt, *joinOpt, *benchOpt, *json;
@@ -209,6 +209,9 @@ void declareDisplay(CLI::App& app, LaunchOptions& o, Typed& t) {
     t.windowed = app.add_flag("--windowed", o.windowed, "A window instead of full screen")->group(display);
     t.mute = app.add_flag("--mute", o.mute, "No sound (a video gets no audio track)")->group(display);
     t.noOnTop = app.add_flag("--no-on-top", o.noOnTop, "Do not keep the window above others")->group(display);
+    // Not a dialog setting: it applies with the dialog as well.
+    t.glOpt = app.add_option("--gl", t.gl, "Drawing back end: desktop (OpenGL) or es3 (OpenGL ES 3.0)")
+                  ->default_str("desktop")->type_name("desktop|es3")->group(display);
 }
 
 void declareLive(CLI::App& app, LaunchOptions& o, Typed& t) {
@@ -315,6 +318,7 @@ std::string checkModeOptions(const Typed& t, const LaunchOptions& o) {
         {t.resolutionOpt, o.mode != RunMode::Join, draws},
         {t.aspectOpt, o.mode != RunMode::Join, draws},
         {t.fsaaOpt, o.mode != RunMode::Join, draws},
+        {t.glOpt, o.mode != RunMode::Join, draws},
         {t.columnsOpt, sheet, "--contact-sheet"},
         {t.progress, render || sheet, "--render or --contact-sheet"},
         {t.crfOpt, render, "--render"},
@@ -351,6 +355,16 @@ std::string readCommon(Typed& t, LaunchOptions& o) {
     o.aspectRatio = nearestAspectRatio(o.width, o.height);
     if (t.aspectOpt->count() && !parseAspect(t.aspect, o.aspectRatio, error)) return error;
     if (!intOption("--fsaa", t.fsaa, 0, 16, o.fsaaSamples, error)) return error;
+    if (t.gl == "desktop") {
+        o.gl = GxBackEnd::desktop;
+    } else if (t.gl == "es3") {
+#ifdef _WIN32
+        return "--gl: the Windows program draws with desktop OpenGL only";
+#endif
+        o.gl = GxBackEnd::es3;
+    } else {
+        return "--gl: '" + t.gl + "' is not desktop or es3";
+    }
     if (!intOption("--start", t.start, 0, kShowEndMs - 1, o.startMs, error)) return error;
     if (t.vsync == "on") {
         o.vsync = true;
@@ -531,6 +545,7 @@ std::vector<std::string> commandLineOf(const LaunchOptions& o) {
         add({"--resolution", std::to_string(o.width) + "x" + std::to_string(o.height), "--aspect",
              aspectName(o.aspectRatio), "--fsaa", std::to_string(o.fsaaSamples)});
     }
+    if (o.mode != RunMode::Join && o.gl != GxBackEnd::desktop) add({"--gl", gxBackEndName(o.gl)});
     if (!show && o.mode != RunMode::Join) add({"--fps", o.fps.text()});
     if (ranged) add({"--from", std::to_string(o.fromMs), "--to", std::to_string(o.toMs)});
     switch (o.mode) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame_rate.h"
+#include "gl/draw.h"
 
 enum class RunMode {
     Show,        // live, with the setup dialog unless --no-dialog
@@ -48,6 +49,7 @@ struct LaunchOptions {
     bool windowed = false;
     bool mute = false;
     bool noOnTop = false;
+    GxBackEnd gl = GxBackEnd::desktop;  // --gl: the drawing layer's back end
 
     // Live playback.
     int startMs = 0;

@@ -79,12 +79,20 @@ void shrinkToFit(int& width, int& height, const SDL_Rect& room) {
 // on a driver without framebuffer objects (windowGrowToPicture).
 constexpr int kHeadlessWindowSide = 16;
 
+void askForEs3() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+}
+
 // The window itself is never multisampled: the show draws into its own
 // framebuffer (engine_window.cpp), which carries the samples.
 void createWindowAndContext(EngineState& e, int width, int height, bool fullscreen, bool alwaysOnTop) {
     SDL_GL_ResetAttributes();
-    // No version or profile: the driver gives its highest compatibility
-    // context, and a driver short of features meets the show's own checks.
+    // Desktop: no version or profile, so the driver gives its highest
+    // compatibility context, and a driver short of features meets the show's
+    // own checks. ES 3: at least 3.0, whatever newer version the driver has.
+    if (e.options.gl == GxBackEnd::es3) askForEs3();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -126,6 +134,9 @@ void createWindowAndContext(EngineState& e, int width, int height, bool fullscre
     if (!context) {
         const std::string why = SDL_GetError();
         if (window) SDL_DestroyWindow(window);
+        if (e.options.gl == GxBackEnd::es3)
+            throwText("Orbisane: cannot open a %dx%d window with an OpenGL ES 3.0 context (--gl es3): %s", width,
+                      height, why.c_str());
         throwText("Orbisane: cannot open a %dx%d OpenGL window: %s", width, height, why.c_str());
     }
     e.window = window;
@@ -243,6 +254,9 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // The GL driver is the heaviest thing to load: it loads beside the
     // archive's reader, before a window needs it (a failure shows again
     // when the window asks for it).
+    // The back end is chosen first: with ES, SDL loads the ES library.
+    gxSelect(e.options.gl);
+    if (e.sdlVideo && e.options.gl == GxBackEnd::es3) askForEs3();
     if (e.sdlVideo) e.glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
 
     // Damage inside the archive stops here, still before any window opens.
@@ -252,6 +266,8 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
 
     createWindowAndContext(e, width, height, fullscreen, alwaysOnTop);
     SDL_GL_MakeCurrent(e.window, e.context);
+    if (!gxInit()) throwText("Orbisane: the %s drawing back end cannot start: %s", gxBackEndName(e.options.gl),
+                             gxLastError());
     e.width = width;
     e.height = height;
     e.aspectRatio = aspectRatio;
@@ -291,6 +307,7 @@ void orbShutDown() {
     e.textures.clear();
     spectrumRelease();
     frameRelease();
+    if (e.context) gxShutdown();
     if (e.window) SDL_ShowCursor(SDL_ENABLE);
     if (e.context) SDL_GL_DeleteContext(e.context);
     if (e.window) SDL_DestroyWindow(e.window);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/orbisane_classes.h"
+#include "gl/draw.h"
 
 // ---------------------------------------------------------------------------
 // >>runtime: the C functions the show calls
@@ -88,6 +89,7 @@ struct OrbOptions {
     // and the clocks are driven by orbSetManualClock instead of real time.
     bool headless = false;
     bool vsync = true;           // live only
+    GxBackEnd gl = GxBackEnd::desktop;  // the drawing layer's back end, chosen before the context
     int display = 0;             // live only: SDL display index the window opens on
     int audioOffsetMs = 0;       // live only: visuals shifted against the sound
     int startMs = 0;             // live only: music begins at this position

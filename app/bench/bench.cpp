@@ -99,6 +99,7 @@ void printReport(const LaunchOptions& options, const HeadlessShow& show, const S
     std::printf("lumivarre --bench: %dx%d, music %d..%d ms, %lld frames at %s fps of show time%s\n",
                 show.width(), show.height(), options.fromMs, options.toMs, static_cast<long long>(f.done),
                 options.fps.text().c_str(), f.done < f.frames ? " (interrupted)" : "");
+    std::printf("drawing back end: %s (--gl)\n", gxBackEndName(options.gl));
     std::printf("start-up: %.3f s from process start to the first frame\n", f.startupTotal);
     std::printf("  %-34s %8.3f s\n", "before main (libraries)", f.beforeStart > 0 ? f.beforeStart : 0.0);
     std::printf("  %-34s %8.3f s\n", "window, context, archive, song", startup.window);
@@ -157,7 +158,7 @@ std::string benchJson(const LaunchOptions& options, const HeadlessShow& show, co
           << ", \"median_fps\": " << (s.medianMs > 0 ? 1000.0 / s.medianMs : 0.0) << ", \"mean_ms\": " << s.meanMs;
     };
     j << "{\n  \"width\": " << show.width() << ", \"height\": " << show.height() << ", \"from_ms\": " << options.fromMs
-      << ", \"to_ms\": " << options.toMs << ", \"fps\": " << rate.value() << ", \"fps_text\": " << jsonString(rate.text())
+      << ", \"to_ms\": " << options.toMs << ", \"fps\": " << rate.value() << ", \"fps_text\": " << jsonString(rate.text()) << ", \"gl\": " << jsonString(gxBackEndName(options.gl))
       << ", \"interrupted\": " << (f.done < f.frames ? "true" : "false") << ",\n";
     j << "  \"startup_s\": {\"total\": " << f.startupTotal << ", \"before_main\": " << std::max(0.0, f.beforeStart)
       << ", \"window\": " << startup.window << ", \"textures\": " << startup.textures

@@ -52,6 +52,7 @@ ShowConfig showConfig(const LaunchOptions& options, const std::string& archive) 
     ShowConfig config;
     config.archive = archive;
     config.settings = launchSettings(options);
+    config.engine.gl = options.gl;
     if (options.headless()) {
         config.engine.headless = true;
         config.engine.readsPicture = options.mode != RunMode::Bench;  // the benchmark only draws
