@@ -33,6 +33,7 @@ TEST(CommandLine, DefaultsAreTheDialogDefaults) {
     EXPECT_FALSE(o.mute);
     EXPECT_FALSE(o.noOnTop);
     EXPECT_TRUE(o.vsync);
+    EXPECT_EQ(o.gl, GxBackEnd::desktop);
     EXPECT_EQ(o.fps.text(), "60");
     EXPECT_EQ(o.toMs, 227500);
 }
@@ -202,6 +203,8 @@ TEST(CommandLine, BadValuesAreOneLineErrorsWithExitCodeTwo) {
         {{"--no-dialog", "--start", "300000"}, "--start"},
         {{"--no-dialog", "--start", "12.5"}, "--start"},
         {{"--no-dialog", "--vsync", "maybe"}, "--vsync"},
+        {{"--gl", "gles"}, "--gl"},
+        {{"--join", "all.mkv", "p1.mkv", "--gl", "es3"}, "--gl"},
         {{"--no-dialog", "--audio-offset", "x"}, "--audio-offset"},
         {{"--display", "-1"}, "--display"},
         {{"--display", "one"}, "--display"},
@@ -393,7 +396,7 @@ auto fieldsOf(const LaunchOptions& o) {
                            o.noOnTop, o.startMs, o.vsync, o.audioOffsetMs, o.display, o.statsPath, o.dataPath,
                            o.screenshotMoments, o.outputPath, o.contactSheetPath, o.everyMs, o.columns, o.renderPath,
                            o.segment, o.segments, o.jobs, o.joinPath, o.joinPieces, o.fps.num, o.fps.den, o.fromMs,
-                           o.toMs, o.progress, o.crf, o.preset, o.jsonPath);
+                           o.toMs, o.progress, o.crf, o.preset, o.jsonPath, o.gl);
 }
 
 }  // namespace
@@ -407,6 +410,7 @@ TEST(CommandLine, OptionsRoundTripThroughTheirCommandLine) {
          "96000", "--vsync", "off", "--audio-offset", "-40", "--data", "/tmp/x.pak", "--display", "1", "--stats",
          "frames.csv"},
         {"--display", "2", "--stats", "s.csv"},
+        {"--gl", "es3"},  // with the dialog: not one of its choices
         {"--screenshot", "13500,8000", "--output", "shots", "--resolution", "320x240", "--fps", "60000/1001"},
         {"--screenshot", "0", "--output", "a.png", "--aspect", "16:10", "--no-dialog", "--mute"},
         {"--contact-sheet", "s.png", "--every", "5000", "--columns", "3", "--from", "1000", "--to", "60000",
@@ -414,7 +418,7 @@ TEST(CommandLine, OptionsRoundTripThroughTheirCommandLine) {
         {"--render", "out.mp4", "--fps", "29.97", "--from", "31000", "--to", "33000", "--crf", "20", "--preset",
          "slow", "--segment", "2/3", "--mute", "--resolution", "320x240"},
         {"--render", "frames", "--jobs", "4", "--fsaa", "0", "--aspect", "4:3", "--progress"},
-        {"--render", "v.webm", "--crf", "40", "--to", "2000"},
+        {"--render", "v.webm", "--crf", "40", "--to", "2000", "--gl", "es3"},
         {"--join", "all.mkv", "p1.mkv", "p2.mkv", "--mute", "--data", "d.pak"},
         {"--bench", "--json", "b.json", "--from", "100000", "--to", "101000", "--fps", "30"},
     };
