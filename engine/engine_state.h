@@ -14,6 +14,7 @@
 
 #include "engine/engine_loader.h"
 #include "engine/engine_song_stream.h"
+#include "gl/picture.h"
 #include "engine/orbisane.h"
 
 struct SDL_Window;
@@ -66,26 +67,6 @@ struct PlaybackState {
 enum class ClockSource {
     Device,  // frames the audio device has taken, less its latency
     System,  // the monotonic clock, from where the position was
-};
-
-// The framebuffer the show draws into as its window, and the single-sampled
-// copies of it that are read back and put on the real window.
-struct ShowFramebuffer {
-    unsigned drawFbo = 0;  // 0: drawing goes straight to the window (no FBO support)
-    unsigned colour = 0;   // renderbuffer, or a multisample texture when samples > 0
-    bool colourIsTexture = false;
-    int samples = 0;
-    // Rows in memory top first, as a real window keeps them. Multisampled
-    // pictures are drawn so: a pixel's samples then lie where a window's would.
-    bool topRowFirst = false;
-    unsigned resolveFbo = 0, resolveColour = 0;  // samples averaged (presentation)
-    unsigned readoutFbo = 0, readoutColour = 0;  // first sample of each pixel, GL row order (read back)
-    unsigned readoutProgram = 0;                 // program that makes the readout
-    unsigned readoutArrays = 0;                  // its empty vertex array: the triangle comes from vertex ids
-    bool upperLeftOrigin = false;  // the clip origin GL has now
-    // What the driver offers, learnt when the framebuffer is made.
-    bool objects = false;  // framebuffer objects and blits: the picture gets its own framebuffer
-    bool readout = false;  // the first-sample readout works
 };
 
 // One spectrum transform of the song's samples (engine_spectrum.cpp).
@@ -147,7 +128,7 @@ struct EngineState {
     bool pointerShown = true;
     int pointerX = -1, pointerY = -1;
     uint64_t pointerMovedNs = 0;
-    ShowFramebuffer frame;
+    GxPicture frame;  // the framebuffer the show draws into as its window
 
     // >>archive
     std::string archivePath;       // resolved, the file or folder read

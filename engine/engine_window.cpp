@@ -12,12 +12,8 @@
 // back by its first sample, as reading a multisampled window gives, and shown
 // with its samples averaged. It is read back as it is kept, top row first,
 // the order of every file the show writes: nobody turns rows around.
-// Depends on SDL2 (window, displays, pointer) and GL's framebuffer object,
-// blit and multisample entry points (the table of gl/desktop_gl.h); the
-// readout of first samples needs GLSL 1.50, vertex array objects,
-// multisample textures and clip control.
-#include <GL/gl.h>
-#include <GL/glext.h>
+// Depends on SDL2 (window, displays, pointer) and the drawing layer's picture
+// (gl/picture.h), which makes, presents and reads the framebuffer.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -26,8 +22,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
-#include "gl/desktop_gl.h"
-#include "gl/desktop_shader.h"
+#include "gl/picture.h"
 
 namespace orbisane_detail {
 
@@ -35,211 +30,6 @@ namespace {
 
 // A window without pointer movement for this long hides the pointer.
 constexpr uint64_t kPointerIdleNs = 2000000000;
-
-// Copies sample 0 of each pixel of the picture into an ordinary texture, row
-// for row, so that the copy is read back top row first like the picture.
-// One triangle over the whole target: a software rasteriser shades it on all
-// its threads, several times faster than the same copy as a compute pass.
-// The sampler is left on its default unit, 0.
-constexpr const char* kReadoutVertex =
-    "#version 150\n"
-    "void main() {\n"
-    "    gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0);\n"
-    "}\n";
-constexpr const char* kReadoutFragment =
-    "#version 150\n"
-    "uniform sampler2DMS picture;\n"
-    "out vec4 colour;\n"
-    "void main() {\n"
-    "    colour = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);\n"
-    "}\n";
-
-bool hasExtension(const char* name) { return glxHasExtensionWord(glxExtensionString(), name); }
-
-// The EXT names for framebuffers: they are there on every driver the render
-// chain accepts, also in the old contexts Mesa falls back to when told to hide
-// extensions. Says in `f` what works: each flag needs every name its drawing calls.
-void loadCalls(ShowFramebuffer& f) {
-    glxForgetEntryPoints();  // a new context: nothing fetched for an earlier one counts
-    f.objects = f.readout = false;
-    if (!hasExtension("GL_EXT_framebuffer_object")) return;
-    glxFetchFramebufferObjects();
-    if (!hasExtension("GL_EXT_framebuffer_blit")) return;
-    glxFetchFramebufferBlit();
-    f.objects = glxAllFetched(
-        glx.glBindFramebufferEXT, glx.glGenFramebuffersEXT, glx.glDeleteFramebuffersEXT, glx.glGenRenderbuffersEXT,
-        glx.glDeleteRenderbuffersEXT, glx.glBindRenderbufferEXT, glx.glRenderbufferStorageEXT,
-        glx.glGetRenderbufferParameterivEXT, glx.glFramebufferRenderbufferEXT, glx.glFramebufferTexture2DEXT,
-        glx.glCheckFramebufferStatusEXT, glx.glBlitFramebufferEXT);
-    if (!f.objects) return;
-    // Without it the picture is simply not multisampled.
-    if (hasExtension("GL_EXT_framebuffer_multisample")) glxFetchFramebufferMultisample();
-    if (!glx.glRenderbufferStorageMultisampleEXT || !hasExtension("GL_ARB_clip_control") ||
-        !hasExtension("GL_ARB_texture_multisample") || !hasExtension("GL_ARB_vertex_array_object"))
-        return;
-    glxFetchFirstSampleReadout();
-    glxFetchShaderFamilies();
-    f.readout = glxAllFetched(
-        glx.glClipControl, glx.glTexImage2DMultisample, glx.glActiveTexture, glx.glCreateShaderObjectARB,
-        glx.glShaderSourceARB, glx.glCompileShaderARB, glx.glGetShaderiv, glx.glDeleteShader, glx.glCreateProgram,
-        glx.glAttachShader, glx.glLinkProgram, glx.glGetProgramiv, glx.glDeleteProgram, glx.glUseProgram,
-        glx.glGenVertexArrays, glx.glDeleteVertexArrays, glx.glBindVertexArray);
-}
-
-// Blits obey the scissor test; the show's own state stays as it was.
-class ScissorOff {
-public:
-    ScissorOff() : on_(glIsEnabled(GL_SCISSOR_TEST)) {
-        if (on_) glDisable(GL_SCISSOR_TEST);
-    }
-    ~ScissorOff() {
-        if (on_) glEnable(GL_SCISSOR_TEST);
-    }
-
-private:
-    GLboolean on_;
-};
-
-void setOrigin(ShowFramebuffer& f, bool upperLeft) {
-    if (upperLeft == f.upperLeftOrigin || !glx.glClipControl) return;
-    glx.glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-    f.upperLeftOrigin = upperLeft;
-}
-
-unsigned makeRenderbuffer(GLenum format, int samples, int w, int h) {
-    GLuint name = 0;
-    glx.glGenRenderbuffersEXT(1, &name);
-    glx.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
-    if (samples > 0)
-        glx.glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, format, w, h);
-    else
-        glx.glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, format, w, h);
-    return name;
-}
-
-// A framebuffer with one colour image and nothing else.
-unsigned makeFramebuffer(unsigned colour, bool colourIsTexture, GLenum textureTarget) {
-    GLuint fbo = 0;
-    glx.glGenFramebuffersEXT(1, &fbo);
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
-    if (colourIsTexture)
-        glx.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, textureTarget, colour, 0);
-    else
-        glx.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
-    return fbo;
-}
-
-bool complete() { return glx.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT; }
-
-void deleteFramebuffers(ShowFramebuffer& f) {
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    for (unsigned* fbo : {&f.drawFbo, &f.resolveFbo, &f.readoutFbo}) {
-        if (*fbo) glx.glDeleteFramebuffersEXT(1, fbo);
-        *fbo = 0;
-    }
-    if (f.resolveColour) glx.glDeleteRenderbuffersEXT(1, &f.resolveColour);
-    f.resolveColour = 0;
-    if (f.colour && f.colourIsTexture) glDeleteTextures(1, &f.colour);
-    if (f.colour && !f.colourIsTexture) glx.glDeleteRenderbuffersEXT(1, &f.colour);
-    if (f.readoutColour) glDeleteTextures(1, &f.readoutColour);
-    f.colour = f.readoutColour = 0;
-    f.samples = 0;
-}
-
-// A readout shader that does not compile leaves the readout out; nobody is
-// shown its log.
-unsigned compileShader(GLenum type, const char* source) {
-    ShaderCompile how;
-    how.dropFailed = true;
-    return glxCompileShader(type, source, how);
-}
-
-unsigned makeReadoutProgram() {
-    const GLuint vertex = compileShader(GL_VERTEX_SHADER, kReadoutVertex);
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kReadoutFragment);
-    GLuint program = 0;
-    if (vertex && fragment) {
-        program = glx.glCreateProgram();
-        glx.glAttachShader(program, vertex);
-        glx.glAttachShader(program, fragment);
-        glx.glLinkProgram(program);
-        GLint ok = 0;
-        glx.glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glx.glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vertex) glx.glDeleteShader(vertex);
-    if (fragment) glx.glDeleteShader(fragment);
-    return program;
-}
-
-// The sample count the driver grants for a picture asked with `samples`,
-// learnt from a 1x1 renderbuffer of the picture's format (drivers round the
-// count up to one they have, whatever the size).
-GLint grantedSamples(int samples) {
-    if (samples <= 0) return 0;
-    GLuint probe = makeRenderbuffer(GL_RGB8, samples, 1, 1);
-    GLint granted = 0;
-    glx.glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &granted);
-    glx.glDeleteRenderbuffersEXT(1, &probe);
-    return granted;
-}
-
-// One try at `samples` (0: none). The window has no alpha, and neither has
-// the picture: blending reads the same destination either way.
-// The picture has no depth buffer (14 MiB at 1280x720 with four samples):
-// the scenes draw their depth-tested geometry into the capture target, and
-// what lands on the picture is either drawn with the depth test off (the
-// composites, the full-screen pictures, the columns) or flat at one depth
-// with the test passing on equal depths (rain, bars, the fade), so a depth
-// buffer there would never turn a fragment away.
-// The copies beside the picture are made only for what uses them: the
-// averaged one for a window that shows it, the readout for a run that reads
-// the picture back.
-bool tryFramebuffer(ShowFramebuffer& f, int samples, int w, int h, bool presents, bool reads) {
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    const GLint granted = grantedSamples(samples);
-    f.samples = granted;
-    f.colourIsTexture = granted > 0 && f.readout;
-    if (f.colourIsTexture) {
-        glGenTextures(1, &f.colour);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
-        glx.glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, granted, GL_RGB8, w, h, GL_TRUE);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
-    } else {
-        f.colour = makeRenderbuffer(GL_RGB8, granted, w, h);
-    }
-    f.drawFbo = makeFramebuffer(f.colour, f.colourIsTexture, GL_TEXTURE_2D_MULTISAMPLE);
-    bool ok = complete();
-    // Without samples the picture is kept top row first as well, as a window
-    // keeps its pixels: the rasteriser's rounding along the edges of what is
-    // drawn follows the direction the rows run in, so only that order gives a
-    // window's pixels. It is read back as it is, with no copy.
-    const bool plainTopFirst = granted == 0 && glx.glClipControl && glx.glBlitFramebufferEXT;
-    const bool topRowFirst = f.colourIsTexture || plainTopFirst;
-    // A multisampled picture kept in GL's order is also read through the
-    // averaged copy.
-    if (ok && granted > 0 && (presents || (reads && !topRowFirst))) {
-        f.resolveColour = makeRenderbuffer(GL_RGB8, 0, w, h);
-        f.resolveFbo = makeFramebuffer(f.resolveColour, false, 0);
-        ok = complete();
-    }
-    if (ok && f.colourIsTexture && reads) {
-        glGenTextures(1, &f.readoutColour);
-        glBindTexture(GL_TEXTURE_2D, f.readoutColour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        f.readoutFbo = makeFramebuffer(f.readoutColour, true, GL_TEXTURE_2D);
-        ok = complete();
-    }
-    ok = ok && glGetError() == GL_NO_ERROR;
-    if (!ok) deleteFramebuffers(f);
-    f.topRowFirst = ok && topRowFirst;
-    return ok;
-}
 
 // Where a w x h picture lands in a dw x dh drawable: as large as fits, shape
 // kept, centred; measured from the top left.
@@ -263,54 +53,6 @@ FitRect fitInto(int w, int h, int dw, int dh) {
     return r;
 }
 
-// Averages the samples into the resolve copy (for the window).
-void resolveAveraged(EngineState& e) {
-    ShowFramebuffer& f = e.frame;
-    if (!f.resolveFbo) return;
-    ScissorOff scissor;
-    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.drawFbo);
-    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.resolveFbo);
-    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, 0, 0, e.width, e.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
-}
-
-// Copies each pixel's first sample into the readout texture. The show's
-// drawing state is put back as it was: what the copy needs is set inside a
-// pushed attribute block, the rest is saved by hand.
-void readoutFirstSamples(EngineState& e) {
-    ShowFramebuffer& f = e.frame;
-    GLint program = 0, unit = 0, bound = 0, arrays = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &arrays);
-    const GLboolean discard = glIsEnabled(GL_RASTERIZER_DISCARD);
-    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
-    // Every test and per-fragment operation a show may leave on: the copy
-    // must write each texel exactly as fetched.
-    for (GLenum cap : {GL_BLEND, GL_SCISSOR_TEST, GL_ALPHA_TEST, GL_CULL_FACE, GL_DEPTH_TEST, GL_STENCIL_TEST,
-                       GL_COLOR_LOGIC_OP, GL_DITHER, GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE, GL_FRAMEBUFFER_SRGB})
-        glDisable(cap);
-    for (GLenum plane = GL_CLIP_DISTANCE0; plane < GL_CLIP_DISTANCE0 + 8; ++plane) glDisable(plane);
-    if (discard) glDisable(GL_RASTERIZER_DISCARD);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(0, 0, e.width, e.height);
-    glx.glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &bound);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, f.colour);
-    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, f.readoutFbo);
-    glx.glUseProgram(f.readoutProgram);
-    glx.glBindVertexArray(f.readoutArrays);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glx.glBindVertexArray(static_cast<GLuint>(arrays));
-    glx.glUseProgram(static_cast<GLuint>(program));
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLuint>(bound));
-    glx.glActiveTexture(static_cast<GLenum>(unit));
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
-    glPopAttrib();
-    if (discard) glEnable(GL_RASTERIZER_DISCARD);
-}
-
 void pointerShow(EngineState& e, bool show) {
     if (show == e.pointerShown) return;
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -325,9 +67,9 @@ void pointerShow(EngineState& e, bool show) {
 
 void frameCreate(int samplesAsked) {
     EngineState& e = engine();
-    ShowFramebuffer& f = e.frame;
-    f = ShowFramebuffer{};
-    loadCalls(f);
+    GxPicture& f = e.frame;
+    f = GxPicture{};
+    gxPictureLoad(f);
     if (!f.objects) {
         // Such a driver is refused by the render chain's own checks; until
         // then the window itself is all there is, a headless one too, so it
@@ -342,43 +84,29 @@ void frameCreate(int samplesAsked) {
     const bool reads = e.options.readsPicture;
     // A run that never reads back needs no program; the picture is still kept
     // as a reading run keeps it, so both draw the same pixels.
-    if (f.readout && samplesAsked > 0 && reads) {
-        f.readoutProgram = makeReadoutProgram();
-        f.readout = f.readoutProgram != 0;
-        if (f.readout) glx.glGenVertexArrays(1, &f.readoutArrays);
-    }
-    GLint most = 0;
-    if (glx.glRenderbufferStorageMultisampleEXT) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    if (f.readout && samplesAsked > 0 && reads) gxPictureMakeReadout(f);
+    const int most = gxPictureMostSamples();
     // The asked count (within what the driver can do at all), then each lower
     // count a driver may offer, down to none.
-    std::vector<int> counts{std::min(std::max(samplesAsked, 0), static_cast<int>(most))};
+    std::vector<int> counts{std::min(std::max(samplesAsked, 0), most)};
     for (int c : {16, 8, 6, 4, 2, 0})
         if (c < counts.front()) counts.push_back(c);
     for (size_t i = 0; i < counts.size(); ++i) {
-        if (tryFramebuffer(f, counts[i], e.width, e.height, presents, reads)) break;
+        if (gxPictureTry(f, counts[i], e.width, e.height, presents, reads)) break;
         if (i + 1 == counts.size())
             throwText("Orbisane: cannot make the %dx%d picture's framebuffer", e.width, e.height);
         orbMsg("Orbisane: %d-sample antialiasing refused, trying %d\n", counts[i], counts[i + 1]);
     }
-    if (!f.topRowFirst && f.readoutProgram) {
-        glx.glDeleteProgram(f.readoutProgram);
-        glx.glDeleteVertexArrays(1, &f.readoutArrays);
-        f.readoutProgram = f.readoutArrays = 0;
-    }
+    if (!f.topRowFirst && f.readoutProgram) gxPictureDropReadout(f);
     e.fsaaSamples = f.samples;
-    orbBindFramebuffer(f.drawFbo);
+    orbBindFramebuffer(f.drawFbo.id);
 }
 
 void frameRelease() {
     EngineState& e = engine();
-    ShowFramebuffer& f = e.frame;
-    if (e.context && f.objects) {
-        setOrigin(f, false);
-        if (f.drawFbo) deleteFramebuffers(f);
-        if (f.readoutProgram) glx.glDeleteProgram(f.readoutProgram);
-        if (f.readoutArrays) glx.glDeleteVertexArrays(1, &f.readoutArrays);
-    }
-    f = ShowFramebuffer{};
+    GxPicture& f = e.frame;
+    if (e.context && f.objects) gxPictureRelease(f);
+    f = GxPicture{};
 }
 
 // ---------------------------------------------------------------------------
@@ -408,49 +136,19 @@ using namespace orbisane_detail;
 // >>presentation
 // ---------------------------------------------------------------------------
 
-unsigned orbGetWindowFramebuffer() { return engine().frame.drawFbo; }
+unsigned orbGetWindowFramebuffer() { return engine().frame.drawFbo.id; }
 
-void orbBindFramebuffer(unsigned framebuffer) {
-    ShowFramebuffer& f = engine().frame;
-    if (!glx.glBindFramebufferEXT) return;
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    setOrigin(f, f.topRowFirst && framebuffer == f.drawFbo);
-}
+void orbBindFramebuffer(unsigned framebuffer) { gxPictureBind(engine().frame, GxFramebuffer{framebuffer}); }
 
 void orbPresent() {
     EngineState& e = engine();
     if (!e.window) return;
     pointerUpdate(monotonicNs());
-    ShowFramebuffer& f = e.frame;
     // Drawn straight into the window; or headless, with no one to see it.
-    if (!f.drawFbo || e.options.headless) return;
-    resolveAveraged(e);
+    if (!e.frame.drawFbo.id || e.options.headless) return;
     const OrbPresentRect r = orbGetPresentRect();
-
-    // What the present changes of the show's state, put back afterwards: the
-    // frames after it inherit everything else the scenes left.
-    GLfloat clear[4];
-    GLboolean mask[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    ScissorOff scissor;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, f.resolveFbo ? f.resolveFbo : f.drawFbo);
-    glx.glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, 0);
-    if (r.x > 0 || r.y > 0 || r.width < r.drawableWidth || r.height < r.drawableHeight) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    // The window's rows run from the bottom in GL; a picture kept top row
-    // first goes on upside down, which puts it upright.
-    const int bottom = r.drawableHeight - r.y - r.height;
-    const int top = bottom + r.height;
-    glx.glBlitFramebufferEXT(0, 0, e.width, e.height, r.x, f.topRowFirst ? top : bottom, r.x + r.width,
-                       f.topRowFirst ? bottom : top, GL_COLOR_BUFFER_BIT, r.wholeScale ? GL_NEAREST : GL_LINEAR);
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    gxPicturePresent(e.frame, e.width, e.height,
+                     GxPresentRect{r.x, r.y, r.width, r.height, r.drawableWidth, r.drawableHeight, r.wholeScale});
 }
 
 OrbPresentRect orbGetPresentRect() {
@@ -458,7 +156,7 @@ OrbPresentRect orbGetPresentRect() {
     OrbPresentRect r{};
     if (!e.window) return r;
     SDL_GL_GetDrawableSize(e.window, &r.drawableWidth, &r.drawableHeight);
-    if (!e.frame.drawFbo) {
+    if (!e.frame.drawFbo.id) {
         r.width = r.drawableWidth;
         r.height = r.drawableHeight;
         r.wholeScale = true;
@@ -476,52 +174,23 @@ OrbPresentRect orbGetPresentRect() {
 namespace {
 
 // Reads the frame drawn so far, top row first, each pixel as reading a
-// window gives it: a multisampled one by its first sample. `rowBytes` is a
-// row's length in `pixels` (the pack alignment's padding included).
-void readPicture(GLenum format, GLint alignment, size_t rowBytes, uint8_t* pixels) {
+// window gives it.
+void readPicture(GxReadFormat format, uint8_t* pixels) {
     EngineState& e = engine();
-    ShowFramebuffer& f = e.frame;
     if (!e.options.readsPicture) throwText("Orbisane: the picture is read back in a run started without reading back");
-    GLint saved = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &saved);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    if (f.drawFbo) {
-        unsigned source = f.drawFbo;
-        if (f.topRowFirst && f.colourIsTexture) {
-            readoutFirstSamples(e);
-            source = f.readoutFbo;
-        } else if (!f.topRowFirst && f.resolveFbo) {
-            resolveAveraged(e);
-            source = f.resolveFbo;
-        }
-        glx.glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source);
-    } else {
-        glReadBuffer(GL_BACK);
-    }
-    if (f.topRowFirst) {
-        glReadPixels(0, 0, e.width, e.height, format, GL_UNSIGNED_BYTE, pixels);
-    } else {
-        // A picture in GL's order (a driver without clip control or without
-        // framebuffer objects): GL hands each row to its place, top first.
-        for (int y = 0; y < e.height; ++y)
-            glReadPixels(0, e.height - 1 - y, e.width, 1, format, GL_UNSIGNED_BYTE, pixels + rowBytes * y);
-    }
-    if (f.drawFbo) glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, f.drawFbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, saved);
+    gxPictureRead(e.frame, e.width, e.height, format, pixels);
 }
 
 }  // namespace
 
 void orbReadPicture(uint8_t* rgb) {
     if (!rgb || !engine().context) return;
-    readPicture(GL_RGB, 1, static_cast<size_t>(engine().width) * 3, rgb);
+    readPicture(GxReadFormat::rgb, rgb);
 }
 
 void orbReadPictureRgba(uint8_t* rgba) {
     if (!rgba || !engine().context) return;
-    // RGBA is a software renderer's own layout: the read is a plain copy,
-    // where RGB would repack every pixel.
-    readPicture(GL_RGBA, 4, static_cast<size_t>(engine().width) * 4, rgba);
+    readPicture(GxReadFormat::rgba, rgba);
 }
 
 // ---------------------------------------------------------------------------

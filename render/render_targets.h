@@ -5,24 +5,28 @@
 // framebuffer of its own), so a bind during the show is a bind and nothing
 // else: no re-attachment, no completeness check. Sizes are fixed; a window of
 // any size captures into 1024x1024.
-// init() also runs the driver checks and fills the entry-point table
-// (gl/desktop_gl.h); it either succeeds or ends the process.
+// init() also runs the drawing layer's driver checks (gl/targets.h) and
+// turns what they find missing into the show's refusals; it either succeeds
+// or ends the process.
+// Depends on: gl/targets.h, gl/draw.h (textures, viewport), the engine's
+// picture framebuffer (orbBindFramebuffer).
 #pragma once
 
-#include <GL/gl.h>
+#include "gl/targets.h"
 
 class RenderTargets {
 public:
     bool initialised = false;
-    GLuint fbo1024 = 0, fbo512 = 0, fbo256 = 0, fbo128 = 0;
-    GLuint depth1024 = 0, depth512 = 0, depth256 = 0, depth128 = 0;
-    GLuint capture1024 = 0;           // the frame a scene renders
-    GLuint work512a = 0, work512b = 0;  // ping-pong pair
-    GLuint work256 = 0;
-    GLuint work128a = 0, work128b = 0;  // ping-pong pair
+    GxFramebuffer fbo1024, fbo512, fbo256, fbo128;
+    GxRenderbuffer depth1024, depth512, depth256, depth128;
+    // Colour textures (gl/draw.h's texture names).
+    unsigned int capture1024 = 0;           // the frame a scene renders
+    unsigned int work512a = 0, work512b = 0;  // ping-pong pair
+    unsigned int work256 = 0;
+    unsigned int work128a = 0, work128b = 0;  // ping-pong pair
     // Framebuffers holding the second texture of each pair, with the depth
     // renderbuffer of their size.
-    GLuint fbo512b = 0, fbo128b = 0;
+    GxFramebuffer fbo512b, fbo128b;
 
     // Checks the driver, fetches the entry points and creates every target.
     // Needs the engine's GL context current. Ends the process through exit()
@@ -37,10 +41,10 @@ public:
     // attached to the size's first framebuffer and checked there. An
     // incomplete framebuffer is logged under "bindTextureFBO" (at init for the
     // six textures) and drawing goes on.
-    void bindTextureFBO1024(GLuint texture);
-    void bindTextureFBO512(GLuint texture);
-    void bindTextureFBO256(GLuint texture);
-    void bindTextureFBO128(GLuint texture);
+    void bindTextureFBO1024(unsigned int texture);
+    void bindTextureFBO512(unsigned int texture);
+    void bindTextureFBO256(unsigned int texture);
+    void bindTextureFBO128(unsigned int texture);
     // Back to the window, with the engine's window viewport.
     void unbindFBO();
 
@@ -53,15 +57,15 @@ private:
     // What each framebuffer has attached as its colour image, so a bind knows
     // whether to attach.
     struct Slot {
-        GLuint fbo;
-        GLuint attached;
+        GxFramebuffer fbo;
+        unsigned int attached;
     };
     Slot slots1024_[1] = {}, slots512_[2] = {}, slots256_[1] = {}, slots128_[2] = {};
 
     void createTargets();
-    void attachColour(Slot& slot, GLuint depth, GLuint texture);
+    void attachColour(Slot& slot, GxRenderbuffer depth, unsigned int texture);
     template <int N>
-    void bindTextureFBO(Slot (&slots)[N], GLuint depth, GLsizei size, GLuint texture);
+    void bindTextureFBO(Slot (&slots)[N], GxRenderbuffer depth, int size, unsigned int texture);
 };
 
 extern RenderTargets g_renderTargets;

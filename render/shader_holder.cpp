@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "engine/orbisane.h"
-#include "gl/desktop_gl.h"
-#include "gl/desktop_shader.h"
+#include "gl/programs.h"
 #include "platform/platform.h"
 #include "render/render_messages.h"
 
@@ -193,18 +192,15 @@ bool isNameChar(char c) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// A shader's non-empty compile log, in a box captioned with its program's name.
+// A shader's non-empty compile log, in a box captioned with its program's
+// name; start-up goes on whatever the driver said: the box has told why.
 void showCompileLog(const char* log, const char* caption) {
     platformMessageBox(orbGetHWND(), log, caption, kBoxOk | kBoxTopmost);
 }
 
-// Start-up goes on whatever the driver said: the box has told why.
-GLhandleARB compileShader(GLenum type, const char* source, const char* name) {
-    ShaderCompile how;
-    how.onLog = showCompileLog;
-    how.name = name;
-    return glxCompileShader(type, source, how);
-}
+// A program's non-empty link log is not boxed but logged, since a failed link
+// leaves nothing else to tell why the picture is wrong.
+void logLinkLog(const char* log, const char* name) { orbMsg(render_text::kLinkLog, name, log); }
 
 }  // namespace
 
@@ -215,13 +211,14 @@ GLhandleARB compileShader(GLenum type, const char* source, const char* name) {
 void ShaderProgram::create(const char* programName, const char* fragmentSource,
                            const char* vertexSource) {
     name = programName;
-    vertexShader = compileShader(GL_VERTEX_SHADER_ARB, vertexSource, name);
-    fragmentShader = compileShader(GL_FRAGMENT_SHADER_ARB, fragmentSource, name);
-    program = glx.glCreateProgramObjectARB();
-    glx.glAttachObjectARB(program, vertexShader);
-    glx.glAttachObjectARB(program, fragmentShader);
-    glx.glLinkProgramARB(program);
-    checkShaderLog(program, name);
+    GxProgramLogs logs;
+    logs.onCompileLog = showCompileLog;
+    logs.onLinkLog = logLinkLog;
+    logs.name = name;
+    const GxBuiltProgram built = gxMakeProgram(vertexSource, fragmentSource, logs);
+    vertexShader = built.vertex;
+    fragmentShader = built.fragment;
+    program = built.program;
     uniformSlotCount = 0;
     cacheDeclaredUniforms(vertexSource);
     cacheDeclaredUniforms(fragmentSource);
@@ -253,7 +250,7 @@ void ShaderProgram::cacheDeclaredUniforms(const char* source) {
                 bool known = false;
                 for (int i = 0; i < uniformSlotCount; ++i) known = known || std::strcmp(uniformSlots[i].name, slot.name) == 0;
                 if (!known) {
-                    slot.location = glx.glGetUniformLocationARB(program, slot.name);
+                    slot.location = gxUniformLocation(program, slot.name);
                     uniformSlots[uniformSlotCount++] = slot;
                 }
             }
@@ -264,18 +261,14 @@ void ShaderProgram::cacheDeclaredUniforms(const char* source) {
     }
 }
 
-void ShaderProgram::release() {
-    glx.glDeleteShader(vertexShader);
-    glx.glDeleteShader(fragmentShader);
-    glx.glDeleteProgram(program);
-}
+void ShaderProgram::release() { gxDeleteProgram(GxBuiltProgram{vertexShader, fragmentShader, program}); }
 
-void ShaderProgram::use() { glx.glUseProgramObjectARB(program); }
+void ShaderProgram::use() { gxUseProgram(program); }
 
-void ShaderProgram::unuse() { glx.glUseProgramObjectARB(0); }
+void ShaderProgram::unuse() { gxUseProgram(GxProgram{}); }
 
 int ShaderProgram::getUniformLocation(const char* uniform) {
-    const GLint location = glx.glGetUniformLocationARB(program, uniform);
+    const int location = gxUniformLocation(program, uniform);
     if (location == -1) orbMsg(render_text::kUniformNotFound, uniform, name);
     return location;
 }
@@ -292,27 +285,15 @@ int ShaderProgram::locationOf(const char* uniform) {
 bool ShaderProgram::setUniform1f(const char* uniform, float value) {
     const int location = locationOf(uniform);
     if (location == -1) return false;
-    glx.glUniform1fARB(location, value);
+    gxUniform1f(location, value);
     return true;
 }
 
 bool ShaderProgram::setUniform1i(const char* uniform, int value) {
     const int location = locationOf(uniform);
     if (location == -1) return false;
-    glx.glUniform1iARB(location, value);
+    gxUniform1i(location, value);
     return true;
-}
-
-void checkShaderLog(GLhandleARB handle, const char* caption) {
-    char buffer[1024];
-    GLsizei length = 0;
-    if (glx.glIsShader(handle)) {
-        glx.glGetShaderInfoLog(handle, sizeof buffer, &length, buffer);
-        if (length > 0) showCompileLog(buffer, caption);
-        return;
-    }
-    glx.glGetProgramInfoLog(handle, sizeof buffer, &length, buffer);
-    if (length > 0) orbMsg(render_text::kLinkLog, caption, buffer);
 }
 
 // ---------------------------------------------------------------------------
@@ -344,4 +325,4 @@ void ShaderHolder::deinit() {
     orbMsg("%s", render_text::kShadersReleased);
 }
 
-void ShaderHolder::unuse() { glx.glUseProgramObjectARB(0); }
+void ShaderHolder::unuse() { gxUseProgram(GxProgram{}); }

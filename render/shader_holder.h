@@ -4,20 +4,19 @@
 // by name and make none current again. The locations of the uniforms a
 // program's sources declare are looked up once, when it is built, so a frame's
 // few dozen setter calls never ask the driver for them.
-// Depends on: the entry points fetched by RenderTargets::init, the desktop
-// compile helper (gl/desktop_shader.h), orbMsg, and the platform's message
-// boxes (compile logs).
+// Depends on: the drawing layer's programs (gl/programs.h; the desktop needs
+// RenderTargets::init to have run), orbMsg, and the platform's message boxes
+// (compile logs).
 #pragma once
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "gl/programs.h"
 
 class ShaderProgram {
 public:
     const char* name = nullptr;  // static text; box caption and log name
-    GLhandleARB vertexShader = 0;
-    GLhandleARB fragmentShader = 0;
-    GLhandleARB program = 0;
+    GxShader vertexShader;
+    GxShader fragmentShader;
+    GxProgram program;
 
     // Compiles both shaders, links them and leaves the program current. A
     // non-empty compile log is shown in a box captioned `name`; start-up goes
@@ -40,7 +39,7 @@ public:
     // a wrong name is still reported on every call.
     struct UniformSlot {
         char name[32];
-        GLint location;
+        int location;
     };
     static constexpr int kMaxCachedUniforms = 8;
     UniformSlot uniformSlots[kMaxCachedUniforms] = {};
@@ -51,11 +50,6 @@ private:
     // The cached location of `uniform`, or the driver's answer (logged when -1).
     int locationOf(const char* uniform);
 };
-
-// Shows a shader's non-empty info log in a box captioned `caption`. A program
-// object's log is not shown; a non-empty one goes to the log instead, since a
-// failed link leaves nothing else to tell why the picture is wrong.
-void checkShaderLog(GLhandleARB handle, const char* caption);
 
 class ShaderHolder {
 public:

@@ -372,7 +372,7 @@ TEST_F(RenderStateTest, EachPassLeavesItsState) {
     glColor4f(0.5f, 0.25f, 1, 1);
     g_postProcessor.beginCapture(true);
     GlState s = readState();
-    EXPECT_EQ(s.framebuffer, static_cast<GLint>(t.fbo1024));
+    EXPECT_EQ(s.framebuffer, static_cast<GLint>(t.fbo1024.id));
     EXPECT_THAT(s.viewport, ::testing::ElementsAre(0, 0, 1024, 1024));
     EXPECT_TRUE(s.blend);
     EXPECT_EQ(s.blendSrc, GL_SRC_ALPHA);

@@ -51,10 +51,10 @@ TEST_F(ShaderLibraryTest, InitBuildsThirteenLinkedProgramsWithOwnShaders) {
         ASSERT_NE(program, nullptr) << name;
         EXPECT_STREQ(program->name, name);
         GLint linked = 0;
-        glx.glGetObjectParameterivARB(program->program, GL_OBJECT_LINK_STATUS_ARB, &linked);
+        glx.glGetObjectParameterivARB(program->program.id, GL_OBJECT_LINK_STATUS_ARB, &linked);
         EXPECT_TRUE(linked) << name;
-        shaders.insert(program->vertexShader);
-        shaders.insert(program->fragmentShader);
+        shaders.insert(program->vertexShader.id);
+        shaders.insert(program->fragmentShader.id);
     }
     // Shared source texts still give every program shader objects of its own.
     EXPECT_EQ(shaders.size(), 26u);
@@ -70,8 +70,8 @@ TEST_F(ShaderLibraryTest, UniformsAreSetByNameOrReported) {
     EXPECT_TRUE(blurx.setUniform1i("tex", 3));
     GLfloat alpha = 0;
     GLint tex = 0;
-    glx.glGetUniformfvARB(blurx.program, blurx.getUniformLocation("alpha"), &alpha);
-    glx.glGetUniformivARB(blurx.program, blurx.getUniformLocation("tex"), &tex);
+    glx.glGetUniformfvARB(blurx.program.id, blurx.getUniformLocation("alpha"), &alpha);
+    glx.glGetUniformivARB(blurx.program.id, blurx.getUniformLocation("tex"), &tex);
     EXPECT_FLOAT_EQ(alpha, 0.91f);
     EXPECT_EQ(tex, 3);
     EXPECT_EQ(log.all(), "");
@@ -118,7 +118,7 @@ TEST_F(ShaderLibraryTest, DeclaredUniformsAreLookedUpOnceWhenTheProgramIsBuilt) 
         for (int i = 0; i < program->uniformSlotCount; ++i) {
             cached.push_back(program->uniformSlots[i].name);
             EXPECT_EQ(program->uniformSlots[i].location,
-                      glx.glGetUniformLocationARB(program->program, program->uniformSlots[i].name))
+                      glx.glGetUniformLocationARB(program->program.id, program->uniformSlots[i].name))
                 << program->name << "." << program->uniformSlots[i].name;
         }
         EXPECT_EQ(cached, names) << program->name;
@@ -169,9 +169,9 @@ TEST_F(ShaderLibraryTest, DeinitReleasesOnlyAfterInit) {
     log.lines.clear();
     g_shaderHolder.deinit();
     EXPECT_EQ(log.all(), "ShaderHolder::deinit() : Shaders released\n");
-    EXPECT_FALSE(glx.glIsShader(glowc.vertexShader));
-    EXPECT_FALSE(glx.glIsShader(glowc.fragmentShader));
-    EXPECT_FALSE(glx.glIsProgram(glowc.program));
+    EXPECT_FALSE(glx.glIsShader(glowc.vertexShader.id));
+    EXPECT_FALSE(glx.glIsShader(glowc.fragmentShader.id));
+    EXPECT_FALSE(glx.glIsProgram(glowc.program.id));
     EXPECT_EQ(g_shaderHolder.glowc, nullptr);
     g_shaderHolder.deinit();  // a second call frees nothing twice
 }

@@ -66,7 +66,7 @@ TEST_F(RenderTargetsTest, CreatesSixClampedLinearTexturesAndFourDepthBuffers) {
     const struct {
         GLuint renderbuffer;
         GLint size;
-    } depths[] = {{t.depth1024, 1024}, {t.depth512, 512}, {t.depth256, 256}, {t.depth128, 128}};
+    } depths[] = {{t.depth1024.id, 1024}, {t.depth512.id, 512}, {t.depth256.id, 256}, {t.depth128.id, 128}};
     for (const auto& expected : depths) {
         SCOPED_TRACE(expected.size);
         glx.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, expected.renderbuffer);
@@ -87,12 +87,12 @@ TEST_F(RenderTargetsTest, BindAttachesTextureAndDepthAndSetsViewport) {
         GLuint fbo, depth, texture;
         GLint size;
     } binds[] = {
-        {&RenderTargets::bindTextureFBO1024, t.fbo1024, t.depth1024, t.capture1024, 1024},
-        {&RenderTargets::bindTextureFBO512, t.fbo512, t.depth512, t.work512a, 512},
-        {&RenderTargets::bindTextureFBO512, t.fbo512b, t.depth512, t.work512b, 512},
-        {&RenderTargets::bindTextureFBO256, t.fbo256, t.depth256, t.work256, 256},
-        {&RenderTargets::bindTextureFBO128, t.fbo128, t.depth128, t.work128a, 128},
-        {&RenderTargets::bindTextureFBO128, t.fbo128b, t.depth128, t.work128b, 128},
+        {&RenderTargets::bindTextureFBO1024, t.fbo1024.id, t.depth1024.id, t.capture1024, 1024},
+        {&RenderTargets::bindTextureFBO512, t.fbo512.id, t.depth512.id, t.work512a, 512},
+        {&RenderTargets::bindTextureFBO512, t.fbo512b.id, t.depth512.id, t.work512b, 512},
+        {&RenderTargets::bindTextureFBO256, t.fbo256.id, t.depth256.id, t.work256, 256},
+        {&RenderTargets::bindTextureFBO128, t.fbo128.id, t.depth128.id, t.work128a, 128},
+        {&RenderTargets::bindTextureFBO128, t.fbo128b.id, t.depth128.id, t.work128b, 128},
     };
     for (const auto& bind : binds) {
         SCOPED_TRACE(bind.size);
@@ -115,7 +115,7 @@ TEST_F(RenderTargetsTest, BindAttachesTextureAndDepthAndSetsViewport) {
     const GLuint own = makeTexture(512);
     t.bindTextureFBO512(own);
     EXPECT_EQ(attachment(GL_COLOR_ATTACHMENT0_EXT), static_cast<GLint>(own));
-    EXPECT_EQ(attachment(GL_DEPTH_ATTACHMENT_EXT), static_cast<GLint>(t.depth512));
+    EXPECT_EQ(attachment(GL_DEPTH_ATTACHMENT_EXT), static_cast<GLint>(t.depth512.id));
     t.bindTextureFBO512(t.work512a);
     EXPECT_EQ(attachment(GL_COLOR_ATTACHMENT0_EXT), static_cast<GLint>(t.work512a));
     glDeleteTextures(1, &own);
@@ -271,7 +271,7 @@ TEST_F(RenderTargetsTest, ReleaseDeletesEverythingOnlyAfterInit) {
     fresh.fbo1024 = t.fbo1024;
     fresh.release();
     EXPECT_TRUE(glIsTexture(t.capture1024));
-    EXPECT_TRUE(glx.glIsFramebufferEXT(t.fbo1024));
+    EXPECT_TRUE(glx.glIsFramebufferEXT(t.fbo1024.id));
 
     const RenderTargets before = t;
     t.release();
@@ -279,11 +279,11 @@ TEST_F(RenderTargetsTest, ReleaseDeletesEverythingOnlyAfterInit) {
                            before.work128a, before.work128b}) {
         EXPECT_FALSE(glIsTexture(texture)) << texture;
     }
-    for (GLuint fbo : {before.fbo1024, before.fbo512, before.fbo256, before.fbo128, before.fbo512b, before.fbo128b}) {
-        EXPECT_FALSE(glx.glIsFramebufferEXT(fbo)) << fbo;
+    for (GxFramebuffer fbo : {before.fbo1024, before.fbo512, before.fbo256, before.fbo128, before.fbo512b, before.fbo128b}) {
+        EXPECT_FALSE(glx.glIsFramebufferEXT(fbo.id)) << fbo.id;
     }
-    for (GLuint depth : {before.depth1024, before.depth512, before.depth256, before.depth128}) {
-        EXPECT_FALSE(glx.glIsRenderbufferEXT(depth)) << depth;
+    for (GxRenderbuffer depth : {before.depth1024, before.depth512, before.depth256, before.depth128}) {
+        EXPECT_FALSE(glx.glIsRenderbufferEXT(depth.id)) << depth.id;
     }
 }
 

@@ -1,15 +1,13 @@
 // Timestamp queries at the boundaries of a frame's parts, and the per-frame
 // sums they give. Depends on: the engine's draw observer, the passes'
-// observer, and ARB_timer_query (core since OpenGL 3.3) from the table of
-// gl/desktop_gl.h.
+// observer, and the drawing layer's GPU timestamps (gl/timer.h).
 #include "app/bench/frame_profile.h"
-
-#include <GL/glext.h>
 
 #include <chrono>
 
 #include "engine/orbisane.h"
-#include "gl/desktop_gl.h"
+#include "gl/draw.h"
+#include "gl/timer.h"
 #include "render/post_processor.h"
 
 namespace {
@@ -50,15 +48,7 @@ struct FrameProfileHooks {
 // ---------------------------------------------------------------------------
 
 bool FrameProfile::start(const std::vector<int64_t>& framesOf, int64_t frames) {
-    glxFetchTimerQueries();
-    GLint counterBits = 0;
-    if (glx.glGenQueries && glx.glGetQueryObjectiv && glx.glGetQueryiv) {
-        glx.glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &counterBits);
-    }
-    if (!glxAllFetched(glx.glGenQueries, glx.glDeleteQueries, glx.glQueryCounter, glx.glGetQueryObjectui64v) ||
-        counterBits == 0) {
-        return false;
-    }
+    if (!gxTimestampsAvailable()) return false;
 
     effects_ = static_cast<int>(framesOf.size());
     series_.assign(static_cast<size_t>(effects_) * kScenePartCount + 2, Series{});
@@ -76,7 +66,7 @@ bool FrameProfile::start(const std::vector<int64_t>& framesOf, int64_t frames) {
     gpuScratch_.assign(series_.size(), 0.0);
     cpuScratch_.assign(series_.size(), 0.0);
     drew_.assign(static_cast<size_t>(effects_), false);
-    for (auto& ring : queries_) glx.glGenQueries(kMarksPerFrame, ring);
+    for (auto& ring : queries_) gxMakeTimestamps(ring, kMarksPerFrame);
     frame_ = 0;
     stalls_ = 0;
     started_ = true;
@@ -93,12 +83,12 @@ void FrameProfile::stop() {
     s_active = nullptr;
     // The frames still in flight, oldest first; the run is over, so waiting
     // for the last of them costs nothing that is measured.
-    glFinish();
+    gxFinish();
     for (int64_t f = frame_ > kFramesInFlight ? frame_ - kFramesInFlight : 0; f < frame_; ++f) {
         const int slot = static_cast<int>(f % kFramesInFlight);
         if (frames_[slot].pending) collect(frames_[slot], queries_[slot]);
     }
-    for (auto& ring : queries_) glx.glDeleteQueries(kMarksPerFrame, ring);
+    for (auto& ring : queries_) gxDeleteTimestamps(ring, kMarksPerFrame);
     started_ = false;
 }
 
@@ -113,13 +103,13 @@ void FrameProfile::mark(int effect, FramePart part) {
         frame.overflow = true;
         return;
     }
-    glx.glQueryCounter(queries_[(frame_ - 1) % kFramesInFlight][frame.count], GL_TIMESTAMP);
+    gxStampTime(queries_[(frame_ - 1) % kFramesInFlight][frame.count]);
     // llvmpipe rasterises a batch of drawing when it flushes (a framebuffer
     // switch, a finish) and stamps the time when its rasteriser threads have
     // worked through the whole batch. Flushing right after the query closes
     // the batch there, so the stamp falls when everything drawn before the
     // mark is done, and nothing drawn after it.
-    glFlush();
+    gxFlush();
     frame.marks[frame.count++] = Mark{effect, part, cpuNow()};
 }
 
@@ -151,20 +141,16 @@ void FrameProfile::endFrame() {
 // >>results
 // ---------------------------------------------------------------------------
 
-void FrameProfile::collect(FrameMarks& frame, GLuint* queries) {
+void FrameProfile::collect(FrameMarks& frame, GxTimestamp* queries) {
     frame.pending = false;
     if (frame.overflow || frame.count < 2) return;
-    GLint available = 0;
-    glx.glGetQueryObjectiv(queries[frame.count - 1], GL_QUERY_RESULT_AVAILABLE, &available);
-    if (!available) ++stalls_;  // the read below waits for it
+    if (!gxTimestampReady(queries[frame.count - 1])) ++stalls_;  // the read below waits for it
     for (size_t i = 0; i < gpuScratch_.size(); ++i) gpuScratch_[i] = cpuScratch_[i] = 0.0;
     for (int e = 0; e < effects_; ++e) drew_[static_cast<size_t>(e)] = false;
 
-    GLuint64 previous = 0;
-    glx.glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &previous);
+    uint64_t previous = gxTimestampNs(queries[0]);
     for (int i = 0; i + 1 < frame.count; ++i) {
-        GLuint64 next = 0;
-        glx.glGetQueryObjectui64v(queries[i + 1], GL_QUERY_RESULT, &next);
+        const uint64_t next = gxTimestampNs(queries[i + 1]);
         const Mark& m = frame.marks[i];
         size_t index;
         if (m.effect >= 0) {

@@ -1,15 +1,15 @@
 // Where a benchmark frame's time goes: each scene's own drawing, its glow,
 // edge and overlay passes, and presenting. Every boundary between those parts
-// is marked with a GL timestamp query (what the driver's renderer spent) and
+// is marked with a GPU timestamp (gl/timer.h) (what the driver's renderer spent) and
 // the CPU clock (what the drawing thread spent). The queries are made once, at
 // start; a frame's results are read a few frames later, when the driver has
 // them, so reading them never waits on the frame being drawn.
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <vector>
+
+#include "gl/timer.h"
 
 enum class FramePart { Own, Glow, Edge, Overlay, Present, Other };
 constexpr int kFramePartCount = 6;
@@ -62,11 +62,11 @@ private:
 
     friend struct FrameProfileHooks;
     void mark(int effect, FramePart part);
-    void collect(FrameMarks& frame, GLuint* queries);
+    void collect(FrameMarks& frame, GxTimestamp* queries);
 
     bool started_ = false;
     int effects_ = 0;
-    GLuint queries_[kFramesInFlight][kMarksPerFrame] = {};
+    GxTimestamp queries_[kFramesInFlight][kMarksPerFrame] = {};
     FrameMarks frames_[kFramesInFlight];
     int64_t frame_ = 0;  // frames begun
     bool inFrame_ = false;  // between beginFrame and endFrame: drawing is marked

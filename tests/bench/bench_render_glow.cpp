@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <unistd.h>
 
 #include <cstdio>
