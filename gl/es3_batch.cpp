@@ -152,15 +152,13 @@ void Batcher::vertex(const Vertex& v) {
             }
             break;
         case GX_QUAD_STRIP:
-            // A quad strip is drawn as the triangle strip through the same
-            // vertices, one pair (two triangles) at a time.
+            // Each pair closes the quad (k-3, k-2, k, k-1), split as a quad
+            // is: Mesa's desktop split, whose diagonal joins the pair's first
+            // vertex to the next pair's second (not the triangle strip's),
+            // and the colours across a quad follow that diagonal.
             if (k >= 3 && k % 2 == 1) {
-                index(k - 3);
-                index(k - 2);
-                index(k - 1);
-                index(k - 1);
-                index(k - 2);
-                index(k);
+                const uint32_t quad[4] = {k - 3, k - 2, k, k - 1};
+                for (uint32_t corner : kQuadCorners) index(quad[corner]);
             }
             break;
         case GX_LINES:

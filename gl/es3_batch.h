@@ -1,6 +1,6 @@
 // The ES 3 back end's batcher: GL 1.x's begin/vertex/end turned into indexed
 // triangles (quads, quad strips, triangle strips) or lines in a CPU array sized
-// once, handed to a sink (the GL upload in gl/draw_es3.cpp, or a test) when it
+// once (quads and quad strips split as the desktop splits them), handed to a sink (the GL upload in gl/draw_es3.cpp, or a test) when it
 // is full or when the back end's state changes. Wide and smooth lines become
 // triangles here, in the target's pixels. No GL here: the tests use it bare.
 // Depends on: gl/draw.h, gl/es3_matrices.h.
@@ -68,7 +68,8 @@ struct LineSetup {
 
 class Batcher {
 public:
-    // Quad split: GL's quads become these two triangles, vertex for vertex.
+    // Quad split: GL's quads become these two triangles, vertex for vertex,
+    // with the diagonal Mesa's desktop GL draws (it shows in the colours).
     static constexpr uint32_t kQuadCorners[6] = {0, 1, 2, 0, 2, 3};
 
     // Sizes the arrays, once: the only allocation the batcher makes. Indices
