@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 DEB_PACKAGES := build-essential cmake pkg-config \
   libsdl2-dev libsdl2-image-dev libopenmpt-dev libfftw3-dev \
   libgtk-3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
+  libgl-dev libegl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra \
   ffmpeg parallel xvfb xauth xdotool procps gdb zlib1g-dev clang-14 libclang-rt-14-dev
 

@@ -62,4 +62,24 @@ unsigned int makeTexture(int width, int height, GxPixels format, const void* pix
 void deleteTexture(unsigned int texture);
 int maxTextureSize();
 
+// >>for the render chain's programs and targets (gl/ only): what they need to
+// work with this back end's batches.
+// Every program drawn through this back end reads its vertices from these
+// attributes (bindAttributeLocations names them before the link) and, if it
+// declares it, the product of the projection and model-view from this uniform.
+constexpr unsigned int kPositionAttribute = 0;   // in vec4 gx_Vertex
+constexpr unsigned int kColourAttribute = 1;     // in vec4 gx_Color
+constexpr unsigned int kTexCoord0Attribute = 2;  // in vec2 gx_MultiTexCoord0
+constexpr unsigned int kTexCoord1Attribute = 3;  // in vec2 gx_MultiTexCoord1
+constexpr const char* kModelViewProjectionUniform = "gx_ModelViewProjectionMatrix";
+void bindAttributeLocations(unsigned int program);
+// Draws the following begin/end and array draws with this linked program
+// (0: the back end's own again). It is bound on return, so its uniforms can
+// be set at once; each draw with it is drawn at its end, so uniforms changed
+// between draws apply as GL 1.x applied them.
+void useProgram(unsigned int program);
+// Draws what is queued now: called before anything changes GL state behind
+// the layer's back (a render target bound, pixels read back).
+void drawQueued();
+
 }  // namespace gx_es3
