@@ -28,9 +28,10 @@
 //    before it draws; it leaves whatever model-view it built. Pushes and pops
 //    pair up within one draw.
 //  - Colour and texture coordinate: the current colour is state, and scenes
-//    rely on the colour the previous draw left (an array draw leaves the
-//    colour of its last vertex, as immediate mode did; callers that drew from
-//    a colour array set it themselves with gxColor4fv).
+//    rely on the colour the previous draw left. An array draw leaves the
+//    current colour as it was (Mesa's behaviour, read back), so a caller that
+//    stood in an array draw for immediate mode sets the colour the immediate
+//    draw would have left itself, with gxColor4fv.
 //  - Capabilities: texturing (GX_TEXTURE_2D on unit 0), blending and its
 //    function, the depth test and depth writes, face culling and line
 //    smoothing stay as the last draw left them. The render chain's passes
