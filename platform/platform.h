@@ -29,8 +29,7 @@ constexpr int kPlatformKeyF11 = 0x7A;
 struct PlatformMessage {
     PlatformMessageKind kind = PlatformMessageKind::Other;
     int key = 0;
-    bool alt = false;     // an Alt key was held (key messages)
-    intptr_t wParam = 0;  // the value a normal end returns as the exit code
+    bool alt = false;  // an Alt key was held (key messages)
 };
 
 // Takes one message without waiting; false when the queue is empty.

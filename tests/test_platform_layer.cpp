@@ -20,7 +20,6 @@ TEST(Platform, SigtermAndSigintArriveAsOneQuitEach) {
     std::raise(SIGTERM);
     ASSERT_TRUE(platformPeekMessage(message));
     EXPECT_EQ(message.kind, PlatformMessageKind::Quit);
-    EXPECT_EQ(message.wParam, 0);
     EXPECT_TRUE(platformInterrupted());
     EXPECT_FALSE(platformPeekMessage(message)) << "one signal, one message";
     std::raise(SIGINT);
