@@ -10,7 +10,7 @@ DEB_PACKAGES := build-essential cmake pkg-config \
   libgtk-3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra \
-  ffmpeg parallel xvfb xauth xdotool procps gdb zlib1g-dev clang-14 libclang-rt-14-dev
+  ffmpeg parallel xvfb xauth xfonts-base xdotool procps gdb zlib1g-dev clang-14 libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

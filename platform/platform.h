@@ -55,8 +55,13 @@ constexpr unsigned kBoxTopmost = 0x40000;
 
 // Shows a modal box (OK only) owned by `owner` (an SDL_Window* or null) and
 // always writes "caption: text" to stderr. Never blocks when headless or when no
-// display is available. Returns when the user dismissed it.
+// display is available. Returns when the user dismissed it. An interrupt
+// (SIGINT, SIGTERM; on Windows the console's events) closes the box and ends
+// the process with kPlatformExitInterrupted, as a user who stops a program
+// stuck on a box expects.
 void platformMessageBox(void* owner, const char* text, const char* caption, unsigned style);
+// The exit code of a process an interrupt ended (128 + SIGINT, as shells report it).
+constexpr int kPlatformExitInterrupted = 130;
 
 struct PlatformBoxRecord {
     std::string text;

@@ -359,3 +359,46 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
 
 INSTANTIATE_TEST_SUITE_P(Program, BadInputTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// >>error box: an interrupt closes the box the program waits on (no data.pak,
+// on a display) and ends it with the interrupt's code, its box's child too.
+class ErrorBoxTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ErrorBoxTest, AnInterruptClosesItAndEndsTheProgramWith130) {
+    const int sig = GetParam();
+    const std::string dir = testsupport::scratchDir(std::string("error_box/") + (sig == SIGINT ? "sigint" : "sigterm"));
+    ASSERT_FALSE(dir.empty());
+    testsupport::Xvfb x(640, 480);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start (make deps installs it)";
+    testsupport::Child child({"--data", dir + "/data.pak", "--no-dialog", "--windowed"}, dir,
+                             {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(child.running());
+    // SDL names the box by _NET_WM_NAME only, which `xdotool search --name` does not read.
+    const auto boxShown = [] {
+        return testsupport::capture("for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
+                                    "xdotool getwindowname $w; done 2>/dev/null")
+                   .find("Lumivarre\n") != std::string::npos;
+    };
+    pid_t boxChild = 0;
+    const bool shown = waitFor([&] { return boxShown() && (boxChild = childNamed(child.pid(), "lumivarre")) > 0; });
+    if (!shown) {
+        const ProgramResult r = child.wait(std::chrono::seconds(1));
+        FAIL() << "no box came up; the program said:\n" << r.err;
+    }
+    child.signal(sig);
+    const ProgramResult r = child.wait(std::chrono::seconds(20));
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_NE(r.err.find("cannot open data archive"), std::string::npos) << r.err;
+    // The box's child does not outlive the program (reparented, it may linger
+    // a moment as a zombie).
+    EXPECT_TRUE(waitFor([&] {
+        const std::string stat = testsupport::readFile("/proc/" + std::to_string(boxChild) + "/stat");
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+    })) << "the box's child " << boxChild << " is still running";
+    EXPECT_FALSE(boxShown()) << "the box is still on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ErrorBoxTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "sigint" : "sigterm");
+                         });

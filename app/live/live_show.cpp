@@ -21,6 +21,10 @@
 
 using VELMORA_ORBISANE::Vector;
 
+// An interrupt that closes an error box ends the process with the code
+// interrupts end headless runs with.
+static_assert(kExitInterrupted == kPlatformExitInterrupted, "one code for an interrupt");
+
 namespace {
 
 double steadySeconds() {
