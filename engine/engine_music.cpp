@@ -280,7 +280,7 @@ void musicBeginDecode() {
 }
 
 void musicBeginLoad() {
-    if (!archiveHas(kSongEntry)) throwText("%s: no entry \"%s\"", archiveName(), kSongEntry);
+    if (!archiveHas(kSongEntry)) archiveThrowMissing(kSongEntry);
 }
 
 void musicLoad() {

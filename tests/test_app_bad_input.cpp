@@ -133,7 +133,16 @@ std::vector<BadInput> cases() {
                            if (name != "song1.xm") write(dir + "/data/" + name, bytes);
                        return screenshotOf(dir + "/data/", dir);
                    },
-                   1, {"Exception: {dir}/data/: no entry \"song1.xm\""}, true, {}, Action::None, "shot.png"});
+                   1, {"lumivarre: {dir}/data/: is a folder, with no file \"song1.xm\" in it"}, true, {}, Action::None,
+                   "shot.png"});
+    // A folder named like the archive, empty.
+    all.push_back({"archive_folder_named_data_pak",
+                   [](const std::string& dir) {
+                       ::mkdir((dir + "/data.pak").c_str(), 0755);
+                       return screenshotOf(dir + "/data.pak", dir);
+                   },
+                   1, {"lumivarre: {dir}/data.pak: is a folder, with no file \"song1.xm\" in it"}, true, {}, Action::None,
+                   "shot.png"});
 
     // Each entry missing, empty, cut to a third, or junk.
     const std::pair<Entry, const char*> damages[] = {
@@ -148,7 +157,7 @@ std::vector<BadInput> cases() {
                                write(dir + "/data.pak", archiveWith(name, damage));
                                return screenshotOf(dir + "/data.pak", dir);
                            },
-                           1, {"Exception: {dir}/data.pak: ", "\"" + name + "\""}, true, {}, Action::None,
+                           1, {"lumivarre: {dir}/data.pak: ", "\"" + name + "\""}, true, {}, Action::None,
                            "shot.png"});
         }
     }
