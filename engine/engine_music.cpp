@@ -24,6 +24,7 @@
 
 #include "engine/engine_integrity.h"
 #include "engine/engine_state.h"
+#include "platform/platform.h"
 
 namespace orbisane_detail {
 
@@ -105,6 +106,7 @@ bool openDevice(EngineState& e, std::string& why) {
         return false;
     }
     if (!e.audioSubsystem) {
+        platformQuietSoundLibrary();  // the device is looked for again every second
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return false;

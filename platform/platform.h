@@ -113,6 +113,15 @@ int platformDisplayCount();  // 0 when there is no display
 bool platformDisplayBounds(int display, PlatformRect& bounds);
 
 // ---------------------------------------------------------------------------
+// >>sound
+// ---------------------------------------------------------------------------
+
+// Keeps the system's sound library from writing its own errors to stderr
+// (libasound's block of lines at every failed open); the engine reports a
+// missing device itself, once. Call before SDL's audio starts; once is enough.
+void platformQuietSoundLibrary();
+
+// ---------------------------------------------------------------------------
 // >>exit: refusals that end the process where they are found
 // ---------------------------------------------------------------------------
 

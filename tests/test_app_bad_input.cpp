@@ -255,6 +255,15 @@ std::vector<BadInput> cases() {
                    },
                    0, {"no sound (", "the show runs in silence"}, false,
                    {"SDL_AUDIODRIVER=none-such", "SDL_VIDEODRIVER="}});
+    // ALSA without its card: the device is looked for again every second,
+    // and said missing in one line, once, without libasound's own lines.
+    all.push_back({"no_sound_card",
+                   [](const std::string&) {
+                       return std::vector<std::string>{"--data", LUMIVARRE_TEST_DATA, "--no-dialog", "--windowed",
+                                                       "--resolution", "64x48", "--start", "223500"};
+                   },
+                   0, {"no sound device (", "the show runs in silence"}, false,
+                   {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=lumivarre-no-such-card", "SDL_VIDEODRIVER="}});
     return all;
 }
 
@@ -311,7 +320,7 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
     ASSERT_FALSE(dir.empty());
     std::vector<std::string> env = c.env;
     std::unique_ptr<testsupport::Xvfb> x;
-    if (c.name == "no_sound_device") {
+    if (c.name.rfind("no_sound_", 0) == 0) {
         x = std::make_unique<testsupport::Xvfb>(320, 240);
         ASSERT_TRUE(x->running()) << "Xvfb did not start (make deps installs it)";
         env.push_back("DISPLAY=" + x->display());
@@ -352,6 +361,13 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
                            [&](const std::string& part) { return line.find(expand(part, dir)) != std::string::npos; });
     });
     EXPECT_TRUE(said) << r.err;
+    // What the system's libraries would add is not passed on.
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    if (c.name == "no_sound_card") {
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("sound device") != std::string::npos; }),
+                  1) << r.err;
+    }
     if (c.oneLine) {
         EXPECT_EQ(lines.size(), 1u) << r.err;
     }
