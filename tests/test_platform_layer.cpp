@@ -9,6 +9,16 @@
 #include "platform/platform.h"
 #include "test_xvfb.h"
 
+// Every test decides its own display: the tests start without one, whatever
+// the session they run in has (a desktop's would put the program's error
+// boxes on it, waiting for a click); those that need one start an X server of
+// their own (test_xvfb.h). Before main, so before any test or its cases.
+const bool g_startWithoutDisplay = [] {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    return true;
+}();
+
 namespace {
 
 TEST(Platform, SigtermAndSigintArriveAsOneQuitEach) {
