@@ -10,9 +10,15 @@ DEB_PACKAGES := build-essential cmake pkg-config \
   libgtk-3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libgl-dev libegl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
   libpng-dev libjpeg-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra \
-  ffmpeg parallel xvfb xauth xdotool procps gdb zlib1g-dev clang-14 libclang-rt-14-dev
+  ffmpeg parallel xvfb xauth xfonts-base xdotool procps gdb zlib1g-dev clang-14 libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Reproducible builds: the time a build writes into its files (the manual
+# page's date, the package's and the zip's file times) is the changelog's,
+# not the clock's (Debian's reproducible-builds practice).
+SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l packaging/debian/changelog -S Timestamp 2>/dev/null)
+export SOURCE_DATE_EPOCH
 
 # `make install` and `make package` need these too; `make package-test` all of them.
 INSTALL_DEB_PACKAGES := help2man
@@ -169,8 +175,11 @@ package: package-deps build
 	  --output $(DIST)/screenshots/lumivarre-1.png --resolution 1280x720
 	@echo "Made $(DEB)"
 
+# Also builds what ships a second time in another folder and compares the bytes
+# (packaging/reproducible_check.sh).
 package-test: package-test-deps package
 	sh packaging/test_package.sh $(DEB) $(BUILD) $(PACKAGE_TEST_CACHE)
+	JOBS=$(JOBS) sh packaging/reproducible_check.sh linux $(BUILD) $(DEB)
 
 # The Windows program, cross-built here: mingw-w64 and the libraries built
 # from Debian's source packages into a cache that outlives `make clean`
@@ -205,6 +214,7 @@ windows-test: windows
 	sh tools/windows/ffmpeg_check.sh
 	@ffmpeg_exe=$$(sh tools/windows/ffmpeg.sh | tail -n 1) && [ -f "$$ffmpeg_exe" ] && \
 	sh tools/windows/wine_video_check.sh $(WINDOWS_BUILD) "$$ffmpeg_exe"
+	JOBS=$(JOBS) sh packaging/reproducible_check.sh windows $(WINDOWS_BUILD) $(DIST)/lumivarre-$(VERSION)-win64.zip $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(DIST)

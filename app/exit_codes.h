@@ -5,7 +5,7 @@
 constexpr int kExitDone = 0;            // the show ended or was declined; a headless run did all it was asked
 constexpr int kExitFailure = 1;         // an error, named on stderr
 constexpr int kExitBadCommandLine = 2;  // a bad command line, or a --display the desktop lacks
-constexpr int kExitInterrupted = 130;   // SIGINT or SIGTERM stopped a headless run
+constexpr int kExitInterrupted = 130;   // SIGINT or SIGTERM stopped a headless run or closed an error box
 // A driver refusal: the render chain ends the process with -1, which the
 // system gives the parent as 255.
 constexpr int kExitDriverRefusal = 255;

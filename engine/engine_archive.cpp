@@ -354,6 +354,16 @@ const char* archiveName() {
     return shown.empty() ? "data.pak" : shown.c_str();
 }
 
+void archiveThrowMissing(const char* name) {
+    bool folder;
+    {
+        std::lock_guard<std::mutex> lock(reader().mutex);
+        folder = reader().open && reader().folder;
+    }
+    if (folder) throwText("%s: is a folder, with no file \"%s\" in it", archiveName(), name ? name : "");
+    throwText("%s: no entry \"%s\"", archiveName(), name ? name : "");
+}
+
 bool archiveHas(const char* name) {
     ArchiveReader& r = reader();
     if (!name || !*name) return false;
@@ -367,7 +377,7 @@ std::vector<uint8_t> archiveRead(const char* name) {
     std::string error;
     // What the reader kept is handed over once; a second read goes to the archive.
     if (!archiveTake(name, bytes, error)) {
-        if (!archiveHas(name)) throwText("%s: no entry \"%s\"", archiveName(), name);
+        if (!archiveHas(name)) archiveThrowMissing(name);
         bytes = readAgain(name, error);
     }
     if (!error.empty()) throwText("%s", error.c_str());

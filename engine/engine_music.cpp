@@ -24,6 +24,7 @@
 
 #include "engine/engine_integrity.h"
 #include "engine/engine_state.h"
+#include "platform/platform.h"
 
 namespace orbisane_detail {
 
@@ -105,6 +106,7 @@ bool openDevice(EngineState& e, std::string& why) {
         return false;
     }
     if (!e.audioSubsystem) {
+        platformQuietSoundLibrary();  // the device is looked for again every second
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
             return false;
@@ -280,7 +282,7 @@ void musicBeginDecode() {
 }
 
 void musicBeginLoad() {
-    if (!archiveHas(kSongEntry)) throwText("%s: no entry \"%s\"", archiveName(), kSongEntry);
+    if (!archiveHas(kSongEntry)) archiveThrowMissing(kSongEntry);
 }
 
 void musicLoad() {

@@ -217,6 +217,9 @@ bool archiveTake(const std::string& name, std::vector<uint8_t>& bytes, std::stri
 void archiveClose();
 const char* archiveName();  // the archive as the user named it, for messages
 bool archiveHas(const char* name);
+// Throws that the archive lacks `name`: "no entry" for a ZIP file, and for a
+// folder that it is one ("data.pak" reads as a file).
+[[noreturn]] void archiveThrowMissing(const char* name);
 // What the reader kept of `name`, or else the entry read afresh; throws when missing.
 std::vector<uint8_t> archiveRead(const char* name);
 std::vector<std::string> archiveList();              // every file, full paths

@@ -303,8 +303,7 @@ using namespace orbisane_detail;
 void orbAddFont(int cellWidth, int cellHeight, const char* imageName) {
     requireContext("orbAddFont");
     if (cellWidth <= 0 || cellHeight <= 0) throwText("orbAddFont: bad cell size %dx%d", cellWidth, cellHeight);
-    if (!imageName || !archiveHas(imageName))
-        throwText("%s: no entry \"%s\"", archiveName(), imageName ? imageName : "");
+    if (!imageName || !archiveHas(imageName)) archiveThrowMissing(imageName);
     EngineState& e = engine();
     e.fontCellWidth = cellWidth;
     e.fontCellHeight = cellHeight;
@@ -371,7 +370,7 @@ VELMORA_ORBISANE::Texture* orbGetTexture(const char* fileName) {
     const TextureEntry* entry = findEntry(fileName);
     if (entry) slot = TextureLookup{fileName, static_cast<size_t>(entry - e.textures.data())};
     if (!entry) {
-        if (isImageName(fileName)) throwText("%s: no entry \"%s\"", archiveName(), fileName);
+        if (isImageName(fileName)) archiveThrowMissing(fileName);
         throwText("orbGetTexture: no texture \"%s\"", fileName);
     }
     if (!entry->texture) throwText("orbGetTexture: \"%s\" is not uploaded yet (orbUploadTextures)", fileName);

@@ -14,6 +14,7 @@ deb=$(realpath "$1")
 build=$(realpath "$2")
 cache=$3
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/tests/support/run_limited.sh"  # every run of the program has a time limit
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -96,7 +97,7 @@ check "the unpacked program shows its dialog and the show" \
 # `make install` with PREFIX and DESTDIR: a tree under any prefix works as it
 # lies, finding its data without --data.
 shot_args="--screenshot 48000 --resolution 320x240"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/lumivarre" $shot_args --output "$work/build-shot.png" \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy run_limited 300 "$build/lumivarre" $shot_args --output "$work/build-shot.png" \
   --data "$build/data.pak" >"$work/build-shot.log" 2>&1 || cat "$work/build-shot.log"
 staged_install() {
   make -C "$src" --no-print-directory install BUILD="$build" PREFIX=/opt/lumivarre DESTDIR="$work/staged" >/dev/null
@@ -105,7 +106,7 @@ staged_install() {
     [ -f "$work/staged/opt/lumivarre/$f" ] || { echo "not installed: /opt/lumivarre/$f"; return 1; }
   done
   (cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    "$work/staged/opt/lumivarre/bin/lumivarre" $shot_args --output "$work/staged-shot.png")
+    run_limited 300 "$work/staged/opt/lumivarre/bin/lumivarre" $shot_args --output "$work/staged-shot.png")
   cmp "$work/staged-shot.png" "$work/build-shot.png"
 }
 check "make install PREFIX=/opt/lumivarre DESTDIR=...: the staged program's screenshot is the build's" staged_install
@@ -166,7 +167,7 @@ in_root "$layer:$base" "$work/upper" "
   command -v lumivarre >/tmp/path
   dpkg -L lumivarre >/tmp/files
   ldd /usr/bin/lumivarre /usr/lib/lumivarre/lumivarre-dialog.so >/tmp/ldd
-  cd /tmp && HOME=/tmp XDG_CACHE_HOME=/tmp/cache SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy lumivarre $shot_args --output /tmp/shot.png >/tmp/shot.log 2>&1 || cat /tmp/shot.log
+  cd /tmp && HOME=/tmp XDG_CACHE_HOME=/tmp/cache SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -k 5 300 lumivarre $shot_args --output /tmp/shot.png >/tmp/shot.log 2>&1 || cat /tmp/shot.log
   apt-get -qq purge -y lumivarre >/tmp/purge.log 2>&1 || { cat /tmp/purge.log; exit 1; }
   $list_files >/tmp/after
 " >"$work/root.log" 2>&1 || true

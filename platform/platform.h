@@ -29,8 +29,7 @@ constexpr int kPlatformKeyF11 = 0x7A;
 struct PlatformMessage {
     PlatformMessageKind kind = PlatformMessageKind::Other;
     int key = 0;
-    bool alt = false;     // an Alt key was held (key messages)
-    intptr_t wParam = 0;  // the value a normal end returns as the exit code
+    bool alt = false;  // an Alt key was held (key messages)
 };
 
 // Takes one message without waiting; false when the queue is empty.
@@ -56,8 +55,13 @@ constexpr unsigned kBoxTopmost = 0x40000;
 
 // Shows a modal box (OK only) owned by `owner` (an SDL_Window* or null) and
 // always writes "caption: text" to stderr. Never blocks when headless or when no
-// display is available. Returns when the user dismissed it.
+// display is available. Returns when the user dismissed it. An interrupt
+// (SIGINT, SIGTERM; on Windows the console's events) closes the box and ends
+// the process with kPlatformExitInterrupted, as a user who stops a program
+// stuck on a box expects.
 void platformMessageBox(void* owner, const char* text, const char* caption, unsigned style);
+// The exit code of a process an interrupt ended (128 + SIGINT, as shells report it).
+constexpr int kPlatformExitInterrupted = 130;
 
 struct PlatformBoxRecord {
     std::string text;
@@ -107,6 +111,15 @@ struct PlatformRect {
 };
 int platformDisplayCount();  // 0 when there is no display
 bool platformDisplayBounds(int display, PlatformRect& bounds);
+
+// ---------------------------------------------------------------------------
+// >>sound
+// ---------------------------------------------------------------------------
+
+// Keeps the system's sound library from writing its own errors to stderr
+// (libasound's block of lines at every failed open); the engine reports a
+// missing device itself, once. Call before SDL's audio starts; once is enough.
+void platformQuietSoundLibrary();
 
 // ---------------------------------------------------------------------------
 // >>exit: refusals that end the process where they are found

@@ -1,10 +1,14 @@
 // Modal message boxes (the system's own: platform_box_*.cpp), always echoed to
 // stderr; only stderr when headless or when no display can be reached, so
-// nothing ever waits for a click that cannot come.
+// nothing ever waits for a click that cannot come, and closed by an interrupt.
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/platform_state.h"
 
@@ -20,6 +24,36 @@ bool canShowBoxes() {
     return !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
 }
 
+// How often the box's watcher looks for an interrupt, and how long it lets a
+// closed box take to return before it ends the process itself (a box the
+// system draws in this process, which no child holds, cannot be closed).
+constexpr auto kWatchEvery = std::chrono::milliseconds(20);
+constexpr auto kCloseWithin = std::chrono::seconds(2);
+
+// Shows the box while a thread of its own watches for an interrupt; true when
+// one arrived while it was up (it was closed then).
+bool showUnlessInterrupted(void* owner, const char* text, const char* caption, unsigned style) {
+    const int before = platformInterruptsReceived();
+    const unsigned long thread = platformBoxThread();
+    std::atomic<bool> open{true};
+    std::thread watcher([&] {
+        auto since = std::chrono::steady_clock::time_point{};
+        while (open.load()) {
+            if (platformInterruptsReceived() != before) {
+                const auto now = std::chrono::steady_clock::now();
+                if (since == std::chrono::steady_clock::time_point{}) since = now;
+                if (now - since > kCloseWithin) std::_Exit(kPlatformExitInterrupted);
+                platformCloseBox(thread);
+            }
+            std::this_thread::sleep_for(kWatchEvery);
+        }
+    });
+    platformShowBox(owner, text, caption, style);
+    open.store(false);
+    watcher.join();
+    return platformInterruptsReceived() != before;
+}
+
 }  // namespace
 
 void platformMessageBox(void* owner, const char* text, const char* caption, unsigned style) {
@@ -33,7 +67,10 @@ void platformMessageBox(void* owner, const char* text, const char* caption, unsi
         return;
     }
     if (!canShowBoxes()) return;
-    platformShowBox(owner, body, title, style);
+    // Counted from here on, whenever the box comes: a signal's default action
+    // would end this process and leave the box's child on the screen.
+    platformInstallSignalHandlers();
+    if (showUnlessInterrupted(owner, body, title, style)) platformExit(kPlatformExitInterrupted);
 }
 
 void platformSetBoxObserver(std::function<void(const PlatformBoxRecord&)> observer) {

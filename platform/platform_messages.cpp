@@ -31,9 +31,7 @@ bool platformPeekMessage(PlatformMessage& message) {
     }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event event;
-    platformMessageWord();  // on Windows, starts watching the messages SDL takes
     if (!SDL_PollEvent(&event)) return false;
-    message.wParam = platformMessageWord();
     switch (event.type) {
         case SDL_QUIT:  // also what closing the show's only window sends
             message.kind = PlatformMessageKind::Quit;

@@ -30,7 +30,8 @@ int platformInterruptsReceived();
 // Shows one modal box on the screen and waits for it to be closed; `style`
 // holds the box's icon and buttons as Windows numbers them.
 void platformShowBox(void* owner, const char* text, const char* caption, unsigned style);
-
-// The wParam of the last window message taken from the queue on the way to the
-// message being reported (Windows; 0 elsewhere).
-intptr_t platformMessageWord();
+// The calling thread, as platformCloseBox names it.
+unsigned long platformBoxThread();
+// Closes the box that `thread` shows (platformShowBox); from another thread,
+// and harmless when there is none.
+void platformCloseBox(unsigned long thread);

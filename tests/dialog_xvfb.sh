@@ -2,7 +2,8 @@
 # A real start on an X server (a private Xvfb): the program, started without
 # arguments, shows the setup dialog under its caption; Return presses the
 # default button "Show"; the show window opens full screen; Escape fades the
-# show out and the program ends by itself. Leaves no process behind.
+# show out and the program ends by itself with 0 (Escape is a normal end; the
+# Windows program's twin is in tools/windows/wine_tests.sh). Leaves no process behind.
 # Usage: sh dialog_xvfb.sh BIN DATA SRCDIR   (exit 77: skipped)
 set -u
 BIN=$1
@@ -130,5 +131,6 @@ status=$?
 show_pid=
 echo "ended ${elapsed} ms after Escape, exit code $status"
 [ "$status" -lt 128 ] || fail "the program died by signal $((status - 128))"
+[ "$status" = 0 ] || fail "the show ended with Escape exited with $status, not 0"
 [ "$elapsed" -ge 500 ] || fail "ended ${elapsed} ms after Escape: no fade-out"
 echo "PASS"

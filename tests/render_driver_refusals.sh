@@ -7,6 +7,7 @@
 # Usage: sh render_driver_refusals.sh BIN DATA SRCDIR
 BIN=$1
 DATA=$2
+. "$3/tests/support/run_limited.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failed=0
@@ -16,7 +17,7 @@ expect() {
     override=$1 want=$2 text=$3
     shift 3
     [ $# -gt 0 ] || set -- --screenshot 1000 --output "$out/frame.png"
-    MESA_EXTENSION_OVERRIDE=$override "$BIN" --data "$DATA" --resolution 64x48 "$@" \
+    MESA_EXTENSION_OVERRIDE=$override run_limited 120 "$BIN" --data "$DATA" --resolution 64x48 "$@" \
         >"$out/stdout" 2>"$out/stderr"
     code=$?
     set -- "$override" "$want" "$text"

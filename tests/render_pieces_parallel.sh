@@ -11,11 +11,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 parallel --version 2>/dev/null | grep -q 'GNU parallel' || fail "GNU parallel is not installed (make deps installs it)"
 command -v ffprobe >/dev/null 2>&1 || fail "ffprobe is not installed (make deps installs it)"
 
+. "$SRC/tests/support/run_limited.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-PIECES=3 JOBS=2 LUMIVARRE="$BIN" LUMIVARRE_DATA="$DATA" sh "$SRC/deploy/parallel/render-here.sh" show.mkv \
+PIECES=3 JOBS=2 LUMIVARRE="$BIN" LUMIVARRE_DATA="$DATA" run_limited 300 sh "$SRC/deploy/parallel/render-here.sh" show.mkv \
     --resolution 64x48 --fps 15 --to 2000 >log 2>&1 || { cat log; fail "render-here.sh failed"; }
 
 frames=$(ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets -of csv=p=0 show.mkv)

@@ -133,7 +133,16 @@ std::vector<BadInput> cases() {
                            if (name != "song1.xm") write(dir + "/data/" + name, bytes);
                        return screenshotOf(dir + "/data/", dir);
                    },
-                   1, {"Exception: {dir}/data/: no entry \"song1.xm\""}, true, {}, Action::None, "shot.png"});
+                   1, {"lumivarre: {dir}/data/: is a folder, with no file \"song1.xm\" in it"}, true, {}, Action::None,
+                   "shot.png"});
+    // A folder named like the archive, empty.
+    all.push_back({"archive_folder_named_data_pak",
+                   [](const std::string& dir) {
+                       ::mkdir((dir + "/data.pak").c_str(), 0755);
+                       return screenshotOf(dir + "/data.pak", dir);
+                   },
+                   1, {"lumivarre: {dir}/data.pak: is a folder, with no file \"song1.xm\" in it"}, true, {}, Action::None,
+                   "shot.png"});
 
     // Each entry missing, empty, cut to a third, or junk.
     const std::pair<Entry, const char*> damages[] = {
@@ -148,7 +157,7 @@ std::vector<BadInput> cases() {
                                write(dir + "/data.pak", archiveWith(name, damage));
                                return screenshotOf(dir + "/data.pak", dir);
                            },
-                           1, {"Exception: {dir}/data.pak: ", "\"" + name + "\""}, true, {}, Action::None,
+                           1, {"lumivarre: {dir}/data.pak: ", "\"" + name + "\""}, true, {}, Action::None,
                            "shot.png"});
         }
     }
@@ -246,6 +255,15 @@ std::vector<BadInput> cases() {
                    },
                    0, {"no sound (", "the show runs in silence"}, false,
                    {"SDL_AUDIODRIVER=none-such", "SDL_VIDEODRIVER="}});
+    // ALSA without its card: the device is looked for again every second,
+    // and said missing in one line, once, without libasound's own lines.
+    all.push_back({"no_sound_card",
+                   [](const std::string&) {
+                       return std::vector<std::string>{"--data", LUMIVARRE_TEST_DATA, "--no-dialog", "--windowed",
+                                                       "--resolution", "64x48", "--start", "223500"};
+                   },
+                   0, {"no sound device (", "the show runs in silence"}, false,
+                   {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=lumivarre-no-such-card", "SDL_VIDEODRIVER="}});
     return all;
 }
 
@@ -302,7 +320,7 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
     ASSERT_FALSE(dir.empty());
     std::vector<std::string> env = c.env;
     std::unique_ptr<testsupport::Xvfb> x;
-    if (c.name == "no_sound_device") {
+    if (c.name.rfind("no_sound_", 0) == 0) {
         x = std::make_unique<testsupport::Xvfb>(320, 240);
         ASSERT_TRUE(x->running()) << "Xvfb did not start (make deps installs it)";
         env.push_back("DISPLAY=" + x->display());
@@ -343,6 +361,13 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
                            [&](const std::string& part) { return line.find(expand(part, dir)) != std::string::npos; });
     });
     EXPECT_TRUE(said) << r.err;
+    // What the system's libraries would add is not passed on.
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    if (c.name == "no_sound_card") {
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("sound device") != std::string::npos; }),
+                  1) << r.err;
+    }
     if (c.oneLine) {
         EXPECT_EQ(lines.size(), 1u) << r.err;
     }
@@ -359,3 +384,46 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
 
 INSTANTIATE_TEST_SUITE_P(Program, BadInputTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// >>error box: an interrupt closes the box the program waits on (no data.pak,
+// on a display) and ends it with the interrupt's code, its box's child too.
+class ErrorBoxTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ErrorBoxTest, AnInterruptClosesItAndEndsTheProgramWith130) {
+    const int sig = GetParam();
+    const std::string dir = testsupport::scratchDir(std::string("error_box/") + (sig == SIGINT ? "sigint" : "sigterm"));
+    ASSERT_FALSE(dir.empty());
+    testsupport::Xvfb x(640, 480);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start (make deps installs it)";
+    testsupport::Child child({"--data", dir + "/data.pak", "--no-dialog", "--windowed"}, dir,
+                             {"DISPLAY=" + x.display(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(child.running());
+    // SDL names the box by _NET_WM_NAME only, which `xdotool search --name` does not read.
+    const auto boxShown = [] {
+        return testsupport::capture("for w in $(xdotool search --onlyvisible --class '' 2>/dev/null); do "
+                                    "xdotool getwindowname $w; done 2>/dev/null")
+                   .find("Lumivarre\n") != std::string::npos;
+    };
+    pid_t boxChild = 0;
+    const bool shown = waitFor([&] { return boxShown() && (boxChild = childNamed(child.pid(), "lumivarre")) > 0; });
+    if (!shown) {
+        const ProgramResult r = child.wait(std::chrono::seconds(1));
+        FAIL() << "no box came up; the program said:\n" << r.err;
+    }
+    child.signal(sig);
+    const ProgramResult r = child.wait(std::chrono::seconds(20));
+    EXPECT_EQ(r.exitCode, 130) << r.err;
+    EXPECT_NE(r.err.find("cannot open data archive"), std::string::npos) << r.err;
+    // The box's child does not outlive the program (reparented, it may linger
+    // a moment as a zombie).
+    EXPECT_TRUE(waitFor([&] {
+        const std::string stat = testsupport::readFile("/proc/" + std::to_string(boxChild) + "/stat");
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+    })) << "the box's child " << boxChild << " is still running";
+    EXPECT_FALSE(boxShown()) << "the box is still on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ErrorBoxTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "sigint" : "sigterm");
+                         });

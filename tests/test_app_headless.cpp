@@ -194,7 +194,7 @@ TEST(Headless, WhatCannotWorkIsRefusedWithOneClearMessage) {
         {{"--data", dir + "/nothing.pak", "--screenshot", "100", "--output", dir + "/x.png"}, {}, 1,
          dir + "/nothing.pak", dir + "/x.png"},
         {{"--data", empty, "--screenshot", "100", "--output", dir + "/y.png", "--resolution", "64x48"}, {}, 1,
-         "Exception: ", dir + "/y.png"},
+         "lumivarre: ", dir + "/y.png"},
         {with({"--render", dir + "/full.mp4", "--from", "1000", "--to", "1500"}), {}, 1, "incomplete", ""},
         {{"--fps", "12"}, {}, 2, "--fps", ""},
         {{}, {"DISPLAY=", "WAYLAND_DISPLAY="}, 1, "--screenshot", ""},

@@ -24,10 +24,9 @@ PlatformMessage key(PlatformMessageKind kind, int code, bool alt = false) {
     return m;
 }
 
-PlatformMessage message(PlatformMessageKind kind, intptr_t wParam = 0) {
+PlatformMessage message(PlatformMessageKind kind) {
     PlatformMessage m;
     m.kind = kind;
-    m.wParam = wParam;
     return m;
 }
 
@@ -174,16 +173,15 @@ TEST_F(MainLoop, EscapeFadesOutAndPressingItAgainRestartsTheFade) {
     EXPECT_LT(window.volumes.back(), 0.001f);
 }
 
-TEST_F(MainLoop, AQuitMessageFadesLikeEscapeAndItsWParamIsTheExitCode) {
+TEST_F(MainLoop, AQuitMessageFadesLikeEscape) {
     clock(80000, 80.0f, 0.25f);
-    window.queue = {message(PlatformMessageKind::Quit, 7)};
+    window.queue = {message(PlatformMessageKind::Quit)};
     pass();
     EXPECT_FALSE(state.quit);
     EXPECT_EQ(state.fadeTimer, kFadeSeconds);
     for (int i = 0; i < 100 && !state.quit; ++i) pass();
     EXPECT_TRUE(state.quit);
     EXPECT_EQ(window.swaps(), 4);  // 0.75, 0.5, 0.25, 0 and then below
-    EXPECT_EQ(state.message.wParam, 7);  // passes without a message keep the last one
 }
 
 TEST_F(MainLoop, VolumeRampRunsOnlyWithSoundDuringTheFirstTenSeconds) {

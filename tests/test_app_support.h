@@ -61,6 +61,11 @@ inline std::string capture(const std::string& command) {
     return out;
 }
 
+// How long a run of the program may take before a test stops it: every case
+// ends in seconds (a whole render of a few seconds in a minute under the
+// sanitizers), well inside ctest's timeout.
+constexpr std::chrono::seconds kProgramLimit{240};
+
 // The program under test, started without a shell; stdout and stderr go to files.
 class Child {
 public:
@@ -96,7 +101,7 @@ public:
     ~Child() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
-            wait();
+            reap();
         }
     }
     bool running() const { return pid_ > 0; }
@@ -104,17 +109,11 @@ public:
     void signal(int sig) {
         if (pid_ > 0) ::kill(pid_, sig);
     }
-    ProgramResult wait() {
-        int status = 0;
-        while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        return finish(status);
-    }
-    // As wait(), but a program still running after `limit` is killed with its
-    // children (one stuck before its exec would outlive it), and their
+    // Waits for the program to end, for `limit` at most: one still running
+    // then is killed with its children (one stuck before its exec would outlive it), and their
     // threads' stacks (when gdb is installed) are added to its stderr, so that
     // a hang says where it hung instead of running into ctest's timeout.
-    ProgramResult wait(std::chrono::seconds limit) {
+    ProgramResult wait(std::chrono::seconds limit = kProgramLimit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (pid_ > 0) {
@@ -131,7 +130,7 @@ public:
                     ::kill(std::stoi(child), SIGKILL);
                 }
                 ::kill(pid_, SIGKILL);
-                ProgramResult r = wait();
+                ProgramResult r = reap();
                 r.err += "\n[still running after " + std::to_string(limit.count()) + " s; killed]\n" + stacks;
                 return r;
             }
@@ -141,6 +140,12 @@ public:
     }
 
 private:
+    ProgramResult reap() {
+        int status = 0;
+        while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        return finish(status);
+    }
     // The result of a program that has ended with `status` (none when it had
     // not started or was waited for already).
     ProgramResult finish(int status) {

@@ -2,8 +2,12 @@
 // stopped, their output collected) and the checks on where outputs go.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -57,6 +61,54 @@ TEST(Files, OutputChecksNameTheProblem) {
     EXPECT_FALSE(programDir().empty());
     EXPECT_EQ(findOnPath("lumivarre-no-such-tool"), "");
     EXPECT_NE(findOnPath("sh"), "");
+}
+
+// Writable or not is what making a file there says, whoever runs the test:
+// root makes files in a folder without write bits (and the picture with
+// them), a read-only mount refuses root too, and the refusal gives the
+// system's reason.
+TEST(Files, WritableIsWhatMakingAFileSays) {
+    const std::string root = testsupport::scratchDir("system_writable");
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool fileThere;  // a.png exists, without write bits
+    } const cases[] = {{"open", 0755, false}, {"no_write_bits", 0555, false}, {"read_only_file", 0755, true}};
+    for (const Case& c : cases) {
+        const std::string dir = root + "/" + c.name, file = dir + "/a.png";
+        ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+        if (c.fileThere) {
+            ::close(::open(file.c_str(), O_WRONLY | O_CREAT, 0444));
+            ::chmod(file.c_str(), 0444);
+        }
+        ::chmod(dir.c_str(), c.folderMode);
+        // The write itself: a new file in the folder, or the file opened for writing.
+        const std::string probe = c.fileThere ? file : dir + "/probe";
+        const int fd = ::open(probe.c_str(), c.fileThere ? O_WRONLY : O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const std::string reason = fd < 0 ? std::strerror(errno) : "";
+        if (fd >= 0) ::close(fd);
+        if (!c.fileThere) ::unlink(probe.c_str());
+        const std::string answer = checkWritableFile(file, "--output");
+        if (reason.empty()) {
+            EXPECT_EQ(answer, "") << c.name;
+        } else {
+            EXPECT_NE(answer.find("not writable (" + reason + ")"), std::string::npos) << c.name << ": " << answer;
+        }
+        EXPECT_EQ(prepareFolder(dir, "--render").empty(), c.fileThere || reason.empty()) << c.name;
+        ::chmod(dir.c_str(), 0755);
+    }
+    // A read-only mount, where one can be made (root in a mount namespace of its own).
+    const std::string ro = root + "/read_only_mount";
+    ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+    const std::string check = "unshare -m sh -c 'mount -t tmpfs -o ro none " + ro + " && exec timeout -k 5 60 \"" LUMIVARRE_BIN "\" " +
+                              "--screenshot 0 --output " + ro + "/a.png' 2>&1; echo \"exit $?\"";
+    if (testsupport::capture("unshare -m true 2>&1 && echo yes") != "yes\n") {
+        std::printf("no mount namespace here: the read-only mount is not tried\n");
+        return;
+    }
+    const std::string out = testsupport::capture(check);
+    EXPECT_NE(out.find("the folder " + ro + " is not writable (Read-only file system)"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
 }
 
 // What the Windows child sees is what CommandLineToArgvW makes of the line:

@@ -21,6 +21,10 @@
 
 using VELMORA_ORBISANE::Vector;
 
+// An interrupt that closes an error box ends the process with the code
+// interrupts end headless runs with.
+static_assert(kExitInterrupted == kPlatformExitInterrupted, "one code for an interrupt");
+
 namespace {
 
 double steadySeconds() {
@@ -79,7 +83,7 @@ void mainLoopPass(MainLoopState& state, const MainLoopIo& io) {
     if (orbGetTime() < kOpeningVolumeUntilS && state.sound && !state.fading) io.setVolume(openingVolume(orbGetTime()));
 
     // Peeked into a scratch record: an empty queue must not wipe the last
-    // message taken, whose wParam becomes the exit code.
+    // message taken.
     PlatformMessage message;
     if (io.peekMessage(message)) {
         state.message = message;
@@ -202,6 +206,9 @@ int runShow(const LaunchOptions& options, const std::string& archive) {
         failed = true;
     }
     shutDownShow();
-    // A show that died of an exception must not look like a normal end.
-    return failed ? kExitFailure : static_cast<int>(state.message.wParam);
+    // A show that died of an exception must not look like a normal end. Every
+    // normal end (the music's, Escape, the window closed, an interrupt) and a
+    // declined dialog is 0 on every system: no window message's word is
+    // passed on (on Windows the last one is Escape's key code, 27).
+    return failed ? kExitFailure : kExitDone;
 }

@@ -28,7 +28,7 @@ struct MainLoopIo {
 };
 
 struct MainLoopState {
-    PlatformMessage message;  // the last message taken; its wParam is the exit code
+    PlatformMessage message;  // the last message taken
     bool quit = false;
     float fadeTimer = 0.0f;  // s
     // Set with the fade timer. The timer alone cannot say whether a fade runs:

@@ -142,7 +142,9 @@ void logShowFailure() {
     }
 }
 
-void logShowFailure(const std::string& text) { orbMsg("Exception: %s\n", text.c_str()); }
+// The program's name, as every other error line has it: the user reads a
+// failure, not how the code passed it on.
+void logShowFailure(const std::string& text) { orbMsg("lumivarre: %s\n", text.c_str()); }
 
 // ---------------------------------------------------------------------------
 // >>frame body

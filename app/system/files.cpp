@@ -35,14 +35,17 @@ std::string checkWritableFile(const std::string& path, const std::string& option
     if (isDir(path)) return option + " " + path + ": is a folder, not a file";
     const std::string dir = parentDir(path);
     if (!isDir(dir)) return option + " " + path + ": the folder " + dir + " does not exist";
-    if (!isWritable(dir)) return option + " " + path + ": the folder " + dir + " is not writable";
-    if (pathExists(path) && !isWritable(path)) return option + " " + path + ": the file is not writable";
+    std::string why = tryCreatingIn(dir);
+    if (!why.empty()) return option + " " + path + ": the folder " + dir + " is not writable (" + why + ")";
+    if (pathExists(path) && !(why = tryOpeningForWriting(path)).empty())
+        return option + " " + path + ": the file is not writable (" + why + ")";
     return "";
 }
 
 std::string prepareFolder(const std::string& path, const std::string& option, const std::string& hint) {
     if (pathExists(path) && !isDir(path)) return option + " " + path + ": exists and is not a folder" + hint;
     if (!makeDirs(path)) return option + " " + path + ": cannot create the folder: " + std::strerror(errno);
-    if (!isWritable(path)) return option + " " + path + ": the folder is not writable";
+    const std::string why = tryCreatingIn(path);
+    if (!why.empty()) return option + " " + path + ": the folder is not writable (" + why + ")";
     return "";
 }

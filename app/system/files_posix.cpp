@@ -1,11 +1,14 @@
-// Files and folders, the POSIX calls: /proc/self/exe, stat, mkdir, access,
-// mkstemp, mkdtemp.
+// Files and folders, the POSIX calls: /proc/self/exe, stat, mkdir, open,
+// access, mkstemp, mkdtemp.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/system/files.h"
 #include "app/system/files_system.h"
@@ -18,7 +21,38 @@ size_t rootLength(const std::string& path) { return !path.empty() && path[0] == 
 
 bool makeOneDir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
-bool isWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+namespace {
+
+std::atomic<unsigned> g_probeNames{0};
+
+}  // namespace
+
+std::string tryCreatingIn(const std::string& dir) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = dir + "/.lumivarre-write-test-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(g_probeNames.fetch_add(1));
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.c_str());
+            return "";
+        }
+        if (errno != EEXIST) return std::strerror(errno);
+    }
+    return std::strerror(EEXIST);
+}
+
+std::string tryOpeningForWriting(const std::string& path) {
+    struct stat st;
+    // A pipe or a device is asked, not opened: opening a pipe would wait for
+    // its reader.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+}
 
 std::string programPath() {
     char path[PATH_MAX];

@@ -35,9 +35,55 @@ bool makeOneDir(const std::string& path) {
     return false;
 }
 
-// Only the read-only attribute: what access() sees on Windows too (rights
-// granted by access lists show up when the file is written).
-bool isWritable(const std::string& path) { return _waccess(widen(path).c_str(), 2) == 0; }
+namespace {
+
+// The system's reason, in the words the Linux program uses for the same.
+std::string reasonOf(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED: return "Permission denied";
+        case ERROR_WRITE_PROTECT: return "Read-only file system";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "No space left on device";
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return "No such file or directory";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "the file is in use";
+        default: return "Windows error " + std::to_string(error);
+    }
+}
+
+std::atomic<unsigned> g_probeNames{0};
+
+}  // namespace
+
+// The read-only attribute of a folder does not keep files from being made in
+// it (Explorer sets it on folders it has customised), and an access list can
+// deny what the attributes allow: only making a file tells.
+std::string tryCreatingIn(const std::string& dir) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = dir + "\\.lumivarre-write-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(g_probeNames.fetch_add(1));
+        const std::wstring wide = widen(name);
+        const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            DeleteFileW(wide.c_str());
+            return "";
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return reasonOf(error);
+    }
+    return reasonOf(ERROR_FILE_EXISTS);
+}
+
+std::string tryOpeningForWriting(const std::string& path) {
+    const HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return reasonOf(GetLastError());
+    CloseHandle(h);
+    return "";
+}
 
 std::string programPath() {
     std::wstring path(MAX_PATH, L'\0');

@@ -24,8 +24,11 @@ sed 's/$/\r/' "$math/COPYING.LIB" >"$stage/$name/COPYING.LIB.txt"
 mkdir -p "$out"
 zip_path=$(cd "$out" && pwd)/$name.zip
 rm -f "$zip_path"
-# Fixed times and order, so that the same inputs give the same zip.
-touch -t 202601010000 "$stage/$name" "$stage/$name"/*
+# Fixed times (SOURCE_DATE_EPOCH when set: the Makefile sets the changelog's)
+# and order, so that the same inputs give the same zip. UTC: a zip stores local times.
+export TZ=UTC
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then stamp="@$SOURCE_DATE_EPOCH"; else stamp="2026-01-01 00:00:00"; fi
+touch -d "$stamp" "$stage/$name" "$stage/$name"/*
 (cd "$stage" && zip -X -q -r "$zip_path" "$name/lumivarre.exe" "$name/lumivarre-math.dll" "$name/data.pak" \
   "$name/README.txt" "$name/COPYING.txt" "$name/COPYING.LIB.txt")
 cmp -s "$pak" "$stage/$name/data.pak"

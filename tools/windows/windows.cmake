@@ -110,7 +110,8 @@ add_executable(lumivarre WIN32 app/main.cpp app/console_win32.cpp $<TARGET_OBJEC
 target_link_libraries(lumivarre PRIVATE
   -Wl,--start-group lumivarre_app lumivarre_scenes lumivarre_render lumivarre_gl lumivarre_engine lumivarre_toolkit -Wl,--end-group
   ${WIN_LIBS})
-target_link_options(lumivarre PRIVATE -s)
+# No link time in the PE header: the same sources give the same program.
+target_link_options(lumivarre PRIVATE -s -Wl,--no-insert-timestamp)
 add_dependencies(lumivarre lumivarre_math_dll)
 
 # The unit tests that do not need Linux, as a Windows program of their own
