@@ -6,13 +6,10 @@
 // The Windows program keeps the desktop back end, so there this back end only
 // refuses to start.
 // Depends on: gl/draw_es3.h, gl/es3_batch.h, gl/es3_matrices.h,
-// platform/platform.h (the lookup), GLES3/gl3.h (types and numbers only).
+// gl/es3_gl.h (the entry points), platform/platform.h (the lookup).
 #include "gl/draw_es3.h"
 
 #if !defined(_WIN32)
-
-#define GL_GLES_PROTOTYPES 0
-#include <GLES3/gl3.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -21,75 +18,15 @@
 #include <vector>
 
 #include "gl/es3_batch.h"
+#include "gl/es3_gl.h"
 #include "gl/es3_matrices.h"
 #include "platform/platform.h"
 
 namespace gx_es3 {
 
-namespace {
-
-// ---------------------------------------------------------------------------
-// >>entry points: ES 3.0 core only, fetched at init
-// ---------------------------------------------------------------------------
-
-#define GX_ES3_ENTRY_POINTS(X)                                          \
-    X(PFNGLGETSTRINGPROC, glGetString)                                  \
-    X(PFNGLGETINTEGERVPROC, glGetIntegerv)                              \
-    X(PFNGLENABLEPROC, glEnable)                                        \
-    X(PFNGLDISABLEPROC, glDisable)                                      \
-    X(PFNGLBLENDFUNCPROC, glBlendFunc)                                  \
-    X(PFNGLDEPTHMASKPROC, glDepthMask)                                  \
-    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                  \
-    X(PFNGLCOLORMASKPROC, glColorMask)                                  \
-    X(PFNGLVIEWPORTPROC, glViewport)                                    \
-    X(PFNGLCLEARCOLORPROC, glClearColor)                                \
-    X(PFNGLCLEARDEPTHFPROC, glClearDepthf)                              \
-    X(PFNGLCLEARPROC, glClear)                                          \
-    X(PFNGLFLUSHPROC, glFlush)                                          \
-    X(PFNGLFINISHPROC, glFinish)                                        \
-    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                \
-    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                \
-    X(PFNGLBUFFERDATAPROC, glBufferData)                                \
-    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                          \
-    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                          \
-    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                      \
-    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                      \
-    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)              \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)      \
-    X(PFNGLDRAWELEMENTSPROC, glDrawElements)                            \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                            \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                            \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                          \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                              \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                    \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                            \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                          \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                            \
-    X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                              \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                            \
-    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                  \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                          \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                    \
-    X(PFNGLUNIFORM1IPROC, glUniform1i)                                  \
-    X(PFNGLGENTEXTURESPROC, glGenTextures)                              \
-    X(PFNGLBINDTEXTUREPROC, glBindTexture)                              \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                          \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                          \
-    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                \
-    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                              \
-    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)
-
-struct EntryPoints {
-#define GX_ES3_MEMBER(type, name) type name = nullptr;
-    GX_ES3_ENTRY_POINTS(GX_ES3_MEMBER)
-#undef GX_ES3_MEMBER
-};
-
 EntryPoints gl;
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // >>programs: the fixed-function states the show draws with

@@ -45,11 +45,11 @@ void drawFullTargetQuad(int w, int h) {
     gxEnd();
 }
 
-using BindTarget = void (RenderTargets::*)(GLuint texture);
+using BindTarget = void (RenderTargets::*)(unsigned int texture);
 
 // Draws texture `from` over the whole target that `bind` makes of texture
 // `into`, then goes back to the window.
-void copyInto(BindTarget bind, GLuint into, GLuint from, int w, int h) {
+void copyInto(BindTarget bind, unsigned int into, unsigned int from, int w, int h) {
     RenderTargets& targets = g_renderTargets;
     (targets.*bind)(into);
     gxBindTexture(from);
@@ -60,7 +60,7 @@ void copyInto(BindTarget bind, GLuint into, GLuint from, int w, int h) {
 // One blur direction: the program's five taps step by `offset` along the
 // axis its uniform `offsetName` names. Ends with no program current.
 void blurInto(ShaderProgram& blur, const char* offsetName, float offset, float blurAlpha, BindTarget bind,
-              GLuint into, GLuint from, int w, int h) {
+              unsigned int into, unsigned int from, int w, int h) {
     blur.use();
     blur.setUniform1i("tex", 0);
     blur.setUniform1f(offsetName, offset);
@@ -72,8 +72,8 @@ void blurInto(ShaderProgram& blur, const char* offsetName, float offset, float b
 // Blurs texture `a` in place, `iterations` times: across into `b`, then back
 // down into `a`, on the targets that `bind` draws into (both textures of
 // that size).
-void blurPingPong(int iterations, ShaderProgram& blurX, ShaderProgram& blurY, BindTarget bind, GLuint a,
-                  GLuint b, float xoff, float yoff, float blurAlpha, int w, int h) {
+void blurPingPong(int iterations, ShaderProgram& blurX, ShaderProgram& blurY, BindTarget bind, unsigned int a,
+                  unsigned int b, float xoff, float yoff, float blurAlpha, int w, int h) {
     for (int i = 0; i < iterations; ++i) {
         blurInto(blurX, "xoff", xoff, blurAlpha, bind, b, a, w, h);
         blurInto(blurY, "yoff", yoff, blurAlpha, bind, a, b, w, h);
