@@ -3,7 +3,8 @@
 // averaged into a single-sampled copy by a blit and put on the window by a
 // second, scaling blit. ES 3.0 has neither clip control nor multisample
 // textures, so the picture is kept in GL's row order, bottom row first, and
-// read back from the averaged copy with its rows turned around on the CPU.
+// read back with its rows turned around on the CPU; a picture that is read
+// is drawn with one sample where the desktop reads the first (firstSample).
 // Depends on: gl/picture_es3.h, gl/draw_es3.h (drawQueued), gl/es3_gl.h.
 #include "gl/picture_es3.h"
 
@@ -24,6 +25,9 @@ namespace {
 // made, so a frame's read allocates nothing.
 std::vector<uint8_t> s_readRows;
 
+// Where a reading picture's single sample is moved to (pixels; see pictureTry).
+float s_shift[2] = {0, 0};
+
 // RGB8, as the desktop's picture: the window has no alpha and neither has the
 // picture, so a pass that writes alpha 0 (the edges) leaves nothing see-through.
 GLuint makeColour(int samples, int w, int h) {
@@ -43,6 +47,38 @@ GxFramebuffer makeFramebuffer(GLuint colour) {
     gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo.id);
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     return fbo;
+}
+
+// The count the driver grants for `samples`, learnt from a 1x1 renderbuffer
+// of the picture's format (drivers round up to a count they have).
+GLint grantedSamples(int samples) {
+    if (samples <= 0) return 0;
+    GLuint probe = makeColour(samples, 1, 1);
+    GLint granted = 0;
+    gl.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
+    gl.glDeleteRenderbuffers(1, &probe);
+    return granted;
+}
+
+// A picture that is read back stands for a window read by its first sample,
+// which ES 3.0 cannot read (no multisample textures): it is drawn with one
+// sample per pixel, everything shifted so that the pixel's centre sees what
+// the first sample of `samples` sees (the standard positions, which Mesa and
+// most drivers use; the centre without samples). The picture's rows are in
+// GL's order, bottom first, and the desktop's top first, so the first
+// sample's height is measured from the other side of the pixel. The layer
+// evaluates colours and texture coordinates back at the centre (atCentre).
+void firstSample(int samples, float shift[2]) {
+    float x = 0.5f, y = 0.5f;  // from the pixel's corner, in the desktop's rows
+    switch (samples) {
+        case 2: x = 0.75f, y = 0.75f; break;
+        case 4: x = 0.375f, y = 0.125f; break;
+        case 8: x = 0.5625f, y = 0.3125f; break;
+        case 16: x = 0.5625f, y = 0.5625f; break;
+        default: break;
+    }
+    shift[0] = 0.5f - x;
+    shift[1] = 0.5f - (1.0f - y);
 }
 
 bool complete() { return gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
@@ -90,20 +126,21 @@ int pictureMostSamples() {
 }
 
 // No depth buffer, as on the desktop: nothing drawn onto the picture is ever
-// turned away by depth. The averaged copy is made for a picture with samples
-// that is shown or read.
+// turned away by depth. A picture that is read is drawn with one sample (see
+// firstSample); one that is only shown keeps its samples and gets the
+// averaged copy the window is given.
 bool pictureTry(GxPicture& p, int samples, int w, int h, bool presents, bool reads) {
     drawQueued();
     while (gl.glGetError() != GL_NO_ERROR) {
     }
     p.colourIsTexture = false;
-    p.colour = makeColour(samples, w, h);
-    GLint granted = 0;
-    if (samples > 0) gl.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &granted);
+    const GLint granted = grantedSamples(samples);
+    firstSample(reads ? granted : 0, s_shift);
+    p.colour = makeColour(reads ? 0 : granted, w, h);
     p.samples = granted;
     p.drawFbo = makeFramebuffer(p.colour);
     bool ok = complete();
-    if (ok && granted > 0 && (presents || reads)) {
+    if (ok && granted > 0 && presents && !reads) {
         p.resolveColour.id = makeColour(0, w, h);
         p.resolveFbo = makeFramebuffer(p.resolveColour.id);
         ok = complete();
@@ -126,10 +163,12 @@ void pictureRelease(GxPicture& p) {
 // >>bind, present, read
 // ---------------------------------------------------------------------------
 
-void pictureBind(GxPicture&, GxFramebuffer framebuffer) {
+void pictureBind(GxPicture& p, GxFramebuffer framebuffer) {
     // What is queued belongs to the framebuffer bound until now.
     drawQueued();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id);
+    const bool picture = framebuffer.id != 0 && framebuffer.id == p.drawFbo.id;
+    shiftPixels(picture ? s_shift[0] : 0.0f, picture ? s_shift[1] : 0.0f);
 }
 
 // The layer never turns the scissor test on and keeps the colour mask whole

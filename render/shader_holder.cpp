@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/orbisane.h"
+#include "gl/draw_es3.h"
 #include "gl/programs.h"
 #include "platform/platform.h"
 #include "render/render_messages.h"
@@ -33,7 +34,8 @@ namespace {
 #define ES_FRAGMENT_HEAD                                  \
     "#version 300 es\n"                                   \
     "precision highp float;precision highp sampler2D;"    \
-    "out vec4 fragColour;"
+    "out vec4 fragColour;uniform vec2 gx_PixelShift;\n"   \
+    GX_ES3_AT_CENTRE
 
 const char* const kVertexBlurX =
     "varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;varying vec2 pos3;"
@@ -130,8 +132,8 @@ const char* const kFragmentGlow =
 const char* const kEsFragmentGlow =
     ES_FRAGMENT_HEAD
     "uniform sampler2D texunit0;uniform sampler2D texunit1;uniform float glow_amount;"
-    "in vec2 coord;void main(){\tvec4 norm = texture(texunit0, coord);"
-    "\tvec4 glow = texture(texunit1, coord)*glow_amount;\tfragColour = norm+glow;"
+    "in vec2 coord;void main(){\tvec2 at = atCentre(coord);\tvec4 norm = texture(texunit0, at);"
+    "\tvec4 glow = texture(texunit1, at)*glow_amount;\tfragColour = norm+glow;"
     "}";
 
 const char* const kVertexLap =
@@ -157,14 +159,14 @@ const char* const kFragmentEdge =
     "\tgl_FragColor = vec4(val,val,val,0);}";
 const char* const kEsFragmentEdge =
     ES_FRAGMENT_HEAD
-    "\tuniform sampler2D tex;\tin vec2 texCoord0;\tconst float off = 1.0 / 512.0;\tvoid main()\t{\tvec4 s00 = texture(tex, texCoord0 + vec2(-off, -off));"
-    "\tvec4 s01 = texture(tex, texCoord0 + vec2( 0, -off));"
-    "\tvec4 s02 = texture(tex, texCoord0 + vec2( off, -off));"
-    "\tvec4 s10 = texture(tex, texCoord0 + vec2(-off, 0));"
-    "\tvec4 s12 = texture(tex, texCoord0 + vec2( off, 0));"
-    "\tvec4 s20 = texture(tex, texCoord0 + vec2(-off, off));"
-    "\tvec4 s21 = texture(tex, texCoord0 + vec2( 0, off));"
-    "\tvec4 s22 = texture(tex, texCoord0 + vec2( off, off));"
+    "\tuniform sampler2D tex;\tin vec2 texCoord0;\tconst float off = 1.0 / 512.0;\tvoid main()\t{\tvec2 at = atCentre(texCoord0);\tvec4 s00 = texture(tex, at + vec2(-off, -off));"
+    "\tvec4 s01 = texture(tex, at + vec2( 0, -off));"
+    "\tvec4 s02 = texture(tex, at + vec2( off, -off));"
+    "\tvec4 s10 = texture(tex, at + vec2(-off, 0));"
+    "\tvec4 s12 = texture(tex, at + vec2( off, 0));"
+    "\tvec4 s20 = texture(tex, at + vec2(-off, off));"
+    "\tvec4 s21 = texture(tex, at + vec2( 0, off));"
+    "\tvec4 s22 = texture(tex, at + vec2( off, off));"
     "\tvec4 sobelX = s00 + 2.0 * s10 + s20 - s02 - 2.0 * s12 - s22;"
     "\tvec4 sobelY = s00 + 2.0 * s01 + s02 - s20 - 2.0 * s21 - s22;"
     "\tvec4 edgeSqr = vec4(sobelX * sobelX +  sobelY * sobelY);\tfloat val = (edgeSqr.x+edgeSqr.y+edgeSqr.z)/1.0;"
