@@ -222,12 +222,12 @@ TEST_F(Es3Pixels, PictureReadTopRowFirstAndPresentedUpright) {
     gxVertex2i(0, kH - 4);
     gxEnd();
 
-    uint8_t rgb[kW * kH * 3] = {};
+    uint8_t packed[kW * kH * 3] = {};
     uint8_t rgba[kW * kH * 4] = {};
-    gxPictureRead(picture, kW, kH, GxReadFormat::rgb, rgb);
+    gxPictureRead(picture, kW, kH, GxReadFormat::rgb, packed);
     gxPictureRead(picture, kW, kH, GxReadFormat::rgba, rgba);
     auto rgbAt = [&](int x, int y) {  // y from the top
-        const uint8_t* p = rgb + (y * kW + x) * 3;
+        const uint8_t* p = packed + (y * kW + x) * 3;
         return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
     };
     auto rgbaAt = [&](int x, int y) {
