@@ -6,13 +6,10 @@
 // The Windows program keeps the desktop back end, so there this back end only
 // refuses to start.
 // Depends on: gl/draw_es3.h, gl/es3_batch.h, gl/es3_matrices.h,
-// platform/platform.h (the lookup), GLES3/gl3.h (types and numbers only).
+// gl/es3_gl.h (the entry points), platform/platform.h (the lookup).
 #include "gl/draw_es3.h"
 
 #if !defined(_WIN32)
-
-#define GL_GLES_PROTOTYPES 0
-#include <GLES3/gl3.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -21,75 +18,15 @@
 #include <vector>
 
 #include "gl/es3_batch.h"
+#include "gl/es3_gl.h"
 #include "gl/es3_matrices.h"
 #include "platform/platform.h"
 
 namespace gx_es3 {
 
-namespace {
-
-// ---------------------------------------------------------------------------
-// >>entry points: ES 3.0 core only, fetched at init
-// ---------------------------------------------------------------------------
-
-#define GX_ES3_ENTRY_POINTS(X)                                          \
-    X(PFNGLGETSTRINGPROC, glGetString)                                  \
-    X(PFNGLGETINTEGERVPROC, glGetIntegerv)                              \
-    X(PFNGLENABLEPROC, glEnable)                                        \
-    X(PFNGLDISABLEPROC, glDisable)                                      \
-    X(PFNGLBLENDFUNCPROC, glBlendFunc)                                  \
-    X(PFNGLDEPTHMASKPROC, glDepthMask)                                  \
-    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                  \
-    X(PFNGLCOLORMASKPROC, glColorMask)                                  \
-    X(PFNGLVIEWPORTPROC, glViewport)                                    \
-    X(PFNGLCLEARCOLORPROC, glClearColor)                                \
-    X(PFNGLCLEARDEPTHFPROC, glClearDepthf)                              \
-    X(PFNGLCLEARPROC, glClear)                                          \
-    X(PFNGLFLUSHPROC, glFlush)                                          \
-    X(PFNGLFINISHPROC, glFinish)                                        \
-    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                \
-    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                \
-    X(PFNGLBUFFERDATAPROC, glBufferData)                                \
-    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                          \
-    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                          \
-    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                      \
-    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                      \
-    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)              \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)      \
-    X(PFNGLDRAWELEMENTSPROC, glDrawElements)                            \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                            \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                            \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                          \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                              \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                    \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                            \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                          \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                            \
-    X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                              \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                            \
-    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                  \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                          \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                    \
-    X(PFNGLUNIFORM1IPROC, glUniform1i)                                  \
-    X(PFNGLGENTEXTURESPROC, glGenTextures)                              \
-    X(PFNGLBINDTEXTUREPROC, glBindTexture)                              \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                          \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                          \
-    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                \
-    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                              \
-    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)
-
-struct EntryPoints {
-#define GX_ES3_MEMBER(type, name) type name = nullptr;
-    GX_ES3_ENTRY_POINTS(GX_ES3_MEMBER)
-#undef GX_ES3_MEMBER
-};
-
 EntryPoints gl;
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // >>programs: the fixed-function states the show draws with
@@ -118,6 +55,8 @@ const char* const kFragmentHead =
     "precision highp float;\n"
     "uniform sampler2D gx_Texture0;\n"
     "uniform sampler2D gx_Texture1;\n"
+    "uniform vec2 gx_PixelShift;\n"
+    GX_ES3_AT_CENTRE
     "in vec4 colour;\n"
     "in vec2 coord0;\n"
     "in vec2 coord1;\n"
@@ -127,14 +66,16 @@ const char* const kFragmentHead =
 enum Shading { kColour, kColourTexture, kColourTwoTextures, kShadings };
 const char* const kShadingNames[kShadings] = {"colour", "colour times texture", "colour times two textures"};
 const char* const kFragmentBodies[kShadings] = {
-    "void main() { fragColour = colour; }\n",
-    "void main() { fragColour = colour * texture(gx_Texture0, coord0); }\n",
-    "void main() { fragColour = colour * texture(gx_Texture0, coord0) * texture(gx_Texture1, coord1); }\n",
+    "void main() { fragColour = atCentre(colour); }\n",
+    "void main() { fragColour = atCentre(colour) * texture(gx_Texture0, atCentre(coord0)); }\n",
+    "void main() { fragColour = atCentre(colour) * texture(gx_Texture0, atCentre(coord0))"
+    " * texture(gx_Texture1, atCentre(coord1)); }\n",
 };
 
 struct Program {
     GLuint name = 0;
     GLint modelViewProjection = -1;
+    GLint pixelShift = -1;
 };
 
 // The render chain's own programs, with where their matrix uniform is: looked
@@ -143,6 +84,7 @@ constexpr int kForeignPrograms = 64;
 struct Foreign {
     GLuint name;
     GLint modelViewProjection;
+    GLint pixelShift;
 };
 
 // ---------------------------------------------------------------------------
@@ -176,6 +118,7 @@ struct State {
     bool lineSmooth = false;
     float lineWidth = 1.0f;
     int viewport[4] = {0, 0, 1, 1};
+    float shift[2] = {0, 0};  // pixels, see shiftPixels
 
     // Arrays.
     bool arraysOn = false;
@@ -186,6 +129,7 @@ struct State {
     GLuint usedProgram = 0;  // bound in GL
     GLuint foreignProgram = 0;
     GLint foreignMatrix = -1;
+    GLint foreignShift = -1;
     Foreign foreign[kForeignPrograms] = {};
     int foreignCount = 0;
 
@@ -211,6 +155,7 @@ void use(GLuint program) {
 
 void drawBatch(void*, const BatchView& batch) {
     GLint matrixAt = s.foreignMatrix;
+    GLint shiftAt = s.foreignShift;
     if (s.foreignProgram != 0) {
         use(s.foreignProgram);
     } else {
@@ -219,11 +164,19 @@ void drawBatch(void*, const BatchView& batch) {
         const Shading shading = !textures(0) ? kColour : textures(1) ? kColourTwoTextures : kColourTexture;
         use(s.programs[shading].name);
         matrixAt = s.programs[shading].modelViewProjection;
+        shiftAt = s.programs[shading].pixelShift;
     }
+    if (shiftAt >= 0) gl.glUniform2f(shiftAt, s.shift[0], s.shift[1]);
     if (matrixAt >= 0) {
-        const Mat4 mvp = batch.space == BatchSpace::device
-                             ? identityMatrix()
-                             : multiply(s.matrices.projection(), s.matrices.modelView());
+        Mat4 mvp = batch.space == BatchSpace::device ? identityMatrix()
+                                                     : multiply(s.matrices.projection(), s.matrices.modelView());
+        if (s.shift[0] != 0.0f || s.shift[1] != 0.0f) {
+            // A translation in clip space by the shift in pixels of the viewport.
+            Mat4 shift = identityMatrix();
+            shift.m[12] = 2.0f * s.shift[0] / static_cast<float>(s.viewport[2] > 0 ? s.viewport[2] : 1);
+            shift.m[13] = 2.0f * s.shift[1] / static_cast<float>(s.viewport[3] > 0 ? s.viewport[3] : 1);
+            mvp = multiply(shift, mvp);
+        }
         gl.glUniformMatrix4fv(matrixAt, 1, GL_FALSE, mvp.m);
     }
     s.stream = (s.stream + 1) % kStreams;
@@ -306,6 +259,7 @@ bool makeProgram(Shading shading) {
     Program& p = s.programs[shading];
     p.name = program;
     p.modelViewProjection = gl.glGetUniformLocation(program, kModelViewProjectionUniform);
+    p.pixelShift = gl.glGetUniformLocation(program, kPixelShiftUniform);
     gl.glUseProgram(program);
     gl.glUniform1i(gl.glGetUniformLocation(program, "gx_Texture0"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(program, "gx_Texture1"), 1);
@@ -362,15 +316,19 @@ void useProgram(unsigned int program) {
     beforeChange();
     s.foreignProgram = program;
     s.foreignMatrix = -1;
+    s.foreignShift = -1;
     if (program != 0) {
         int i = 0;
         while (i < s.foreignCount && s.foreign[i].name != program) ++i;
         if (i == s.foreignCount && i < kForeignPrograms) {
-            s.foreign[i] = Foreign{program, gl.glGetUniformLocation(program, kModelViewProjectionUniform)};
+            s.foreign[i] = Foreign{program, gl.glGetUniformLocation(program, kModelViewProjectionUniform),
+                                   gl.glGetUniformLocation(program, kPixelShiftUniform)};
             ++s.foreignCount;
         }
         s.foreignMatrix = i < s.foreignCount ? s.foreign[i].modelViewProjection
                                              : gl.glGetUniformLocation(program, kModelViewProjectionUniform);
+        s.foreignShift = i < s.foreignCount ? s.foreign[i].pixelShift
+                                            : gl.glGetUniformLocation(program, kPixelShiftUniform);
     }
     // Bound now, so that the caller's uniforms land on it.
     use(program != 0 ? program : s.programs[kColour].name);
@@ -378,6 +336,13 @@ void useProgram(unsigned int program) {
 
 void drawQueued() {
     if (s.ready) beforeChange();
+}
+
+void shiftPixels(float dx, float dy) {
+    if (s.shift[0] == dx && s.shift[1] == dy) return;
+    beforeChange();
+    s.shift[0] = dx;
+    s.shift[1] = dy;
 }
 
 // ---------------------------------------------------------------------------
@@ -811,6 +776,7 @@ int maxTextureSize() { return 0; }
 void bindAttributeLocations(unsigned int) {}
 void useProgram(unsigned int) {}
 void drawQueued() {}
+void shiftPixels(float, float) {}
 
 }  // namespace gx_es3
 

@@ -72,6 +72,15 @@ constexpr unsigned int kColourAttribute = 1;     // in vec4 gx_Color
 constexpr unsigned int kTexCoord0Attribute = 2;  // in vec2 gx_MultiTexCoord0
 constexpr unsigned int kTexCoord1Attribute = 3;  // in vec2 gx_MultiTexCoord1
 constexpr const char* kModelViewProjectionUniform = "gx_ModelViewProjectionMatrix";
+// While the drawing is shifted (shiftPixels), each fragment shows what lay
+// that far from it: a program that declares this uniform (vec2, pixels) is
+// given the shift, and GX_ES3_AT_CENTRE's atCentre(v) gives the
+// value v had at the unshifted fragment (exact for what is interpolated
+// linearly across the window, as the show's flat 2D quads are).
+constexpr const char* kPixelShiftUniform = "gx_PixelShift";
+#define GX_ES3_AT_CENTRE                                                                          \
+    "vec4 atCentre(vec4 v) { return v + dFdx(v) * gx_PixelShift.x + dFdy(v) * gx_PixelShift.y; }\n" \
+    "vec2 atCentre(vec2 v) { return v + dFdx(v) * gx_PixelShift.x + dFdy(v) * gx_PixelShift.y; }\n"
 void bindAttributeLocations(unsigned int program);
 // Draws the following begin/end and array draws with this linked program
 // (0: the back end's own again). It is bound on return, so its uniforms can
@@ -81,5 +90,9 @@ void useProgram(unsigned int program);
 // Draws what is queued now: called before anything changes GL state behind
 // the layer's back (a render target bound, pixels read back).
 void drawQueued();
+// Moves everything drawn from now on by (dx, dy) pixels of the viewport, x to
+// the right and y up (0, 0: as drawn). The picture uses it so that a single
+// sample at each pixel's centre sees what a window's first sample sees.
+void shiftPixels(float dx, float dy);
 
 }  // namespace gx_es3

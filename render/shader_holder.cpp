@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/orbisane.h"
+#include "gl/draw_es3.h"
 #include "gl/programs.h"
 #include "platform/platform.h"
 #include "render/render_messages.h"
@@ -15,9 +16,26 @@ ShaderHolder g_shaderHolder;
 namespace {
 
 // ---------------------------------------------------------------------------
-// >>sources: GLSL 1.10 with the fixed-function built-ins; each is passed to
-// the driver as one null-terminated string.
+// >>sources: GLSL 1.10 with the fixed-function built-ins for the desktop back
+// end; each is passed to the driver as one null-terminated string. Beside
+// each, its GLSL ES 3.00 twin for the ES 3 back end (kEs...): the same
+// arithmetic on the same uniforms, reading the drawing layer's attributes
+// (gl/draw_es3.h) where the desktop reads the fixed-function built-ins, so a
+// change to one is made to the other on the spot. ftransform() is the
+// layer's gx_ModelViewProjectionMatrix times the vertex; a uniform is
+// declared without a precision so that cacheDeclaredUniforms reads it.
 // ---------------------------------------------------------------------------
+
+#define ES_VERTEX_HEAD                                    \
+    "#version 300 es\n"                                   \
+    "uniform mat4 gx_ModelViewProjectionMatrix;"          \
+    "in vec4 gx_Vertex;in vec2 gx_MultiTexCoord0;"
+#define ES_FTRANSFORM "gx_ModelViewProjectionMatrix * gx_Vertex"
+#define ES_FRAGMENT_HEAD                                  \
+    "#version 300 es\n"                                   \
+    "precision highp float;precision highp sampler2D;"    \
+    "out vec4 fragColour;uniform vec2 gx_PixelShift;\n"   \
+    GX_ES3_AT_CENTRE
 
 const char* const kVertexBlurX =
     "varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;varying vec2 pos3;"
@@ -26,6 +44,14 @@ const char* const kVertexBlurX =
     "   pos1 = gl_MultiTexCoord0.st-DX;   pos2 = gl_MultiTexCoord0.st;"
     "   pos3 = gl_MultiTexCoord0.st+DX;   pos4 = gl_MultiTexCoord0.st+DX2;"
     "   gl_Position = ftransform();}";
+const char* const kEsVertexBlurX =
+    ES_VERTEX_HEAD
+    "out vec2 pos0;out vec2 pos1;out vec2 pos2;out vec2 pos3;"
+    "out vec2 pos4;uniform float xoff;void main(void) {   vec2 DX = vec2(xoff,0.0);"
+    "   vec2 DX2 = vec2(2.0*xoff,0.0);   pos0 = gx_MultiTexCoord0-DX2;"
+    "   pos1 = gx_MultiTexCoord0-DX;   pos2 = gx_MultiTexCoord0;"
+    "   pos3 = gx_MultiTexCoord0+DX;   pos4 = gx_MultiTexCoord0+DX2;"
+    "   gl_Position = " ES_FTRANSFORM ";}";
 
 const char* const kVertexBlurY =
     "varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;varying vec2 pos3;"
@@ -34,6 +60,14 @@ const char* const kVertexBlurY =
     "   pos1 = gl_MultiTexCoord0.st-DX;   pos2 = gl_MultiTexCoord0.st;"
     "   pos3 = gl_MultiTexCoord0.st+DX;   pos4 = gl_MultiTexCoord0.st+DX2;"
     "   gl_Position = ftransform();}";
+const char* const kEsVertexBlurY =
+    ES_VERTEX_HEAD
+    "out vec2 pos0;out vec2 pos1;out vec2 pos2;out vec2 pos3;"
+    "out vec2 pos4;uniform float yoff;void main(void) {   vec2 DX = vec2(0.0, yoff);"
+    "   vec2 DX2 = vec2(0.0, 2.0*yoff);   pos0 = gx_MultiTexCoord0-DX2;"
+    "   pos1 = gx_MultiTexCoord0-DX;   pos2 = gx_MultiTexCoord0;"
+    "   pos3 = gx_MultiTexCoord0+DX;   pos4 = gx_MultiTexCoord0+DX2;"
+    "   gl_Position = " ES_FTRANSFORM ";}";
 
 const char* const kFragmentBlurWide =
     "uniform sampler2D tex;varying vec2 pos0;varying vec2 pos1;varying vec2 pos2;"
@@ -41,6 +75,14 @@ const char* const kFragmentBlurWide =
     "   col+=texture2D(tex, pos0)*0.1;   col+=texture2D(tex, pos1)*0.25;"
     "   col+=texture2D(tex, pos2)*0.5;   col+=texture2D(tex, pos3)*0.25;"
     "   col+=texture2D(tex, pos4)*0.1;   gl_FragColor = col*alpha;"
+    "}";
+const char* const kEsFragmentBlurWide =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D tex;in vec2 pos0;in vec2 pos1;in vec2 pos2;"
+    "in vec2 pos3;in vec2 pos4;uniform float alpha;void main(){   vec4 col = vec4(0,0,0,0);"
+    "   col+=texture(tex, pos0)*0.1;   col+=texture(tex, pos1)*0.25;"
+    "   col+=texture(tex, pos2)*0.5;   col+=texture(tex, pos3)*0.25;"
+    "   col+=texture(tex, pos4)*0.1;   fragColour = col*alpha;"
     "}";
 
 const char* const kFragmentBlurNarrow =
@@ -50,6 +92,14 @@ const char* const kFragmentBlurNarrow =
     "   col+=texture2D(tex, pos2)*0.4;   col+=texture2D(tex, pos3)*0.2;"
     "   col+=texture2D(tex, pos4)*0.1;   gl_FragColor = col*alpha;"
     "}";
+const char* const kEsFragmentBlurNarrow =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D tex;in vec2 pos0;in vec2 pos1;in vec2 pos2;"
+    "in vec2 pos3;in vec2 pos4;uniform float alpha;void main(){   vec4 col = vec4(0,0,0,0);"
+    "   col+=texture(tex, pos0)*0.1;   col+=texture(tex, pos1)*0.2;"
+    "   col+=texture(tex, pos2)*0.4;   col+=texture(tex, pos3)*0.2;"
+    "   col+=texture(tex, pos4)*0.1;   fragColour = col*alpha;"
+    "}";
 
 const char* const kVertexCoord1 =
     "varying vec2 coord;void main(void) {   coord = gl_MultiTexCoord0.xy;"
@@ -58,10 +108,20 @@ const char* const kVertexCoord1 =
 const char* const kVertexCoord2 =
     "varying vec2 coord;void main(void) {   gl_Position = ftransform();"
     "   coord = gl_MultiTexCoord0.xy;}";
+// The twin of both: they differ only in the order of their two statements.
+const char* const kEsVertexCoord =
+    ES_VERTEX_HEAD
+    "out vec2 coord;void main(void) {   coord = gx_MultiTexCoord0;"
+    "   gl_Position = " ES_FTRANSFORM ";}";
 
 const char* const kFragmentDarken =
     "uniform sampler2D tex;uniform float alpha;varying vec2 coord;"
     "void main()\t\t{   vec4 c = texture2D(tex, coord); \tgl_FragColor = c*c*alpha;"
+    " }";
+const char* const kEsFragmentDarken =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D tex;uniform float alpha;in vec2 coord;"
+    "void main()\t\t{   vec4 c = texture(tex, coord); \tfragColour = c*c*alpha;"
     " }";
 
 const char* const kFragmentGlow =
@@ -69,10 +129,20 @@ const char* const kFragmentGlow =
     "varying vec2 coord;void main(){\tvec4 norm = texture2D(texunit0, coord);"
     "\tvec4 glow = texture2D(texunit1, coord)*glow_amount;\tgl_FragColor = norm+glow;"
     "}";
+const char* const kEsFragmentGlow =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D texunit0;uniform sampler2D texunit1;uniform float glow_amount;"
+    "in vec2 coord;void main(){\tvec2 at = atCentre(coord);\tvec4 norm = texture(texunit0, at);"
+    "\tvec4 glow = texture(texunit1, at)*glow_amount;\tfragColour = norm+glow;"
+    "}";
 
 const char* const kVertexLap =
     "varying vec2 Tex_coord;void main(void) {   gl_Position = ftransform();"
     "   gl_TexCoord[0] = gl_MultiTexCoord0;}";
+const char* const kEsVertexLap =
+    ES_VERTEX_HEAD
+    "out vec2 texCoord0;void main(void) {   gl_Position = " ES_FTRANSFORM ";"
+    "   texCoord0 = gx_MultiTexCoord0;}";
 
 const char* const kFragmentEdge =
     "\tuniform sampler2D tex;\tconst float off = 1.0 / 512.0;\tvoid main()\t{\tvec4 s00 = texture2D(tex, gl_TexCoord[0].xy + vec2(-off, -off));"
@@ -87,12 +157,32 @@ const char* const kFragmentEdge =
     "\tvec4 sobelY = s00 + 2.0 * s01 + s02 - s20 - 2.0 * s21 - s22;"
     "\tvec4 edgeSqr = vec4(sobelX * sobelX +  sobelY * sobelY);\tfloat val = (edgeSqr.x+edgeSqr.y+edgeSqr.z)/1.0;"
     "\tgl_FragColor = vec4(val,val,val,0);}";
+const char* const kEsFragmentEdge =
+    ES_FRAGMENT_HEAD
+    "\tuniform sampler2D tex;\tin vec2 texCoord0;\tconst float off = 1.0 / 512.0;\tvoid main()\t{\tvec2 at = atCentre(texCoord0);\tvec4 s00 = texture(tex, at + vec2(-off, -off));"
+    "\tvec4 s01 = texture(tex, at + vec2( 0, -off));"
+    "\tvec4 s02 = texture(tex, at + vec2( off, -off));"
+    "\tvec4 s10 = texture(tex, at + vec2(-off, 0));"
+    "\tvec4 s12 = texture(tex, at + vec2( off, 0));"
+    "\tvec4 s20 = texture(tex, at + vec2(-off, off));"
+    "\tvec4 s21 = texture(tex, at + vec2( 0, off));"
+    "\tvec4 s22 = texture(tex, at + vec2( off, off));"
+    "\tvec4 sobelX = s00 + 2.0 * s10 + s20 - s02 - 2.0 * s12 - s22;"
+    "\tvec4 sobelY = s00 + 2.0 * s01 + s02 - s20 - 2.0 * s21 - s22;"
+    "\tvec4 edgeSqr = vec4(sobelX * sobelX +  sobelY * sobelY);\tfloat val = (edgeSqr.x+edgeSqr.y+edgeSqr.z)/1.0;"
+    "\tfragColour = vec4(val,val,val,0);}";
 
 const char* const kFragmentDisplace =
     "uniform sampler2D texunit0;uniform sampler2D texunit1;uniform float displace_amount;"
     "uniform float alpha;varying vec2 coord;void main(){   vec2 offs = texture2D(texunit1, coord).xy;"
     "   vec4 col = texture2D(texunit0, coord+offs*displace_amount);"
     "   col *= alpha;    gl_FragColor = col;}";
+const char* const kEsFragmentDisplace =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D texunit0;uniform sampler2D texunit1;uniform float displace_amount;"
+    "uniform float alpha;in vec2 coord;void main(){   vec2 offs = texture(texunit1, coord).xy;"
+    "   vec4 col = texture(texunit0, coord+offs*displace_amount);"
+    "   col *= alpha;    fragColour = col;}";
 
 const char* const kFragmentInvert =
     "uniform sampler2D texunit0;uniform float invert_amount ;uniform float alpha;"
@@ -101,11 +191,24 @@ const char* const kFragmentInvert =
     "    col.y = col.y * (1.0-invert_amount) + (1.0-col.y) * invert_amount;"
     "    col.z = col.z * (1.0-invert_amount) + (1.0-col.z) * invert_amount;"
     "    col *= alpha;    gl_FragColor = col;}";
+const char* const kEsFragmentInvert =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D texunit0;uniform float invert_amount ;uniform float alpha;"
+    "in vec2 coord;void main(){   vec4 col = texture(texunit0, coord);"
+    "   col.x = col.x * (1.0-invert_amount) + (1.0-col.x) * invert_amount;"
+    "    col.y = col.y * (1.0-invert_amount) + (1.0-col.y) * invert_amount;"
+    "    col.z = col.z * (1.0-invert_amount) + (1.0-col.z) * invert_amount;"
+    "    col *= alpha;    fragColour = col;}";
 
 const char* const kFragmentThreshold =
     "uniform sampler2D tex;uniform float threshold;varying vec2 coord;"
     "void main()\t\t{   vec4 c = texture2D(tex, coord);    if( (c.x+c.y+c.z)/3.0 < threshold ) \t gl_FragColor = vec4(0,0,0,1);"
     " \telse \t gl_FragColor = vec4(1,1,1,1); }";
+const char* const kEsFragmentThreshold =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D tex;uniform float threshold;in vec2 coord;"
+    "void main()\t\t{   vec4 c = texture(tex, coord);    if( (c.x+c.y+c.z)/3.0 < threshold ) \t fragColour = vec4(0,0,0,1);"
+    " \telse \t fragColour = vec4(1,1,1,1); }";
 
 const char* const kVertexLightTex =
     "varying vec4 diffuse,ambientGlobal,ambient;varying vec3 normal,lightDir,halfVector;"
@@ -154,6 +257,15 @@ const char* const kFragmentLightAmbient =
     "  color = gl_FrontMaterial.emission+Iamb+atten*(gl_FrontMaterial.ambient + Idiff + Ispec);"
     " return color; } void main (void) { gl_FragColor = (light0())*ambientGlobal;"
     " }";
+// The two lighting programs are built but never drawn with, and ES has no
+// lighting state for them to read: their twins only compile and link (the
+// texture as it is, and black), standing in until a scene draws with them.
+const char* const kEsFragmentLightTex =
+    ES_FRAGMENT_HEAD
+    "in vec2 coord;uniform sampler2D tex;void main (void) { fragColour = texture(tex, coord); }";
+const char* const kEsFragmentLightAmbient =
+    ES_FRAGMENT_HEAD
+    "void main (void) { fragColour = vec4(0.0, 0.0, 0.0, 1.0); }";
 
 const char* const kFragmentGradientFade =
     "uniform sampler2D tex;uniform sampler2D gradient;uniform float value;"
@@ -161,29 +273,46 @@ const char* const kFragmentGradientFade =
     "    vec4 gradientcolor = texture2D(gradient, coord);    vec4 empty = vec4(1,1,1,0);"
     "\tfloat liuku = smoothstep(value, value2, gradientcolor.r);\tgl_FragColor = mix(actc, empty, liuku);"
     "}";
+const char* const kEsFragmentGradientFade =
+    ES_FRAGMENT_HEAD
+    "uniform sampler2D tex;uniform sampler2D gradient;uniform float value;"
+    "uniform float value2;in vec2 coord;void main()\t\t{   vec4 actc = texture(tex, coord);"
+    "    vec4 gradientcolor = texture(gradient, coord);    vec4 empty = vec4(1,1,1,0);"
+    "\tfloat liuku = smoothstep(value, value2, gradientcolor.r);\tfragColour = mix(actc, empty, liuku);"
+    "}";
+
+#undef ES_VERTEX_HEAD
+#undef ES_FTRANSFORM
+#undef ES_FRAGMENT_HEAD
 
 struct ProgramSpec {
     ShaderProgram* ShaderHolder::*member;
     const char* name;
     const char* vertexSource;
     const char* fragmentSource;
+    const char* esVertexSource;  // the ES 3 back end's twins
+    const char* esFragmentSource;
 };
 
 // Creation order, which is also the release order.
 const ProgramSpec kPrograms[] = {
-    {&ShaderHolder::blurx, "blurx", kVertexBlurX, kFragmentBlurWide},
-    {&ShaderHolder::blury, "blury", kVertexBlurY, kFragmentBlurWide},
-    {&ShaderHolder::blur2x, "blur2x", kVertexBlurX, kFragmentBlurNarrow},
-    {&ShaderHolder::blur2y, "blur2y", kVertexBlurY, kFragmentBlurNarrow},
-    {&ShaderHolder::darken, "darken", kVertexCoord2, kFragmentDarken},
-    {&ShaderHolder::glowc, "glowc", kVertexCoord1, kFragmentGlow},
-    {&ShaderHolder::lap, "lap", kVertexLap, kFragmentEdge},
-    {&ShaderHolder::displace, "displace", kVertexCoord1, kFragmentDisplace},
-    {&ShaderHolder::invert, "invert", kVertexCoord1, kFragmentInvert},
-    {&ShaderHolder::blackwhite, "blackwhite", kVertexCoord2, kFragmentThreshold},
-    {&ShaderHolder::lightpoint, "lightpoint", kVertexLightTex, kFragmentLightTex},
-    {&ShaderHolder::lightambientpoint, "lightambientpoint", kVertexLight, kFragmentLightAmbient},
-    {&ShaderHolder::gradientfade, "gradientfade", kVertexCoord2, kFragmentGradientFade},
+    {&ShaderHolder::blurx, "blurx", kVertexBlurX, kFragmentBlurWide, kEsVertexBlurX, kEsFragmentBlurWide},
+    {&ShaderHolder::blury, "blury", kVertexBlurY, kFragmentBlurWide, kEsVertexBlurY, kEsFragmentBlurWide},
+    {&ShaderHolder::blur2x, "blur2x", kVertexBlurX, kFragmentBlurNarrow, kEsVertexBlurX, kEsFragmentBlurNarrow},
+    {&ShaderHolder::blur2y, "blur2y", kVertexBlurY, kFragmentBlurNarrow, kEsVertexBlurY, kEsFragmentBlurNarrow},
+    {&ShaderHolder::darken, "darken", kVertexCoord2, kFragmentDarken, kEsVertexCoord, kEsFragmentDarken},
+    {&ShaderHolder::glowc, "glowc", kVertexCoord1, kFragmentGlow, kEsVertexCoord, kEsFragmentGlow},
+    {&ShaderHolder::lap, "lap", kVertexLap, kFragmentEdge, kEsVertexLap, kEsFragmentEdge},
+    {&ShaderHolder::displace, "displace", kVertexCoord1, kFragmentDisplace, kEsVertexCoord, kEsFragmentDisplace},
+    {&ShaderHolder::invert, "invert", kVertexCoord1, kFragmentInvert, kEsVertexCoord, kEsFragmentInvert},
+    {&ShaderHolder::blackwhite, "blackwhite", kVertexCoord2, kFragmentThreshold, kEsVertexCoord,
+     kEsFragmentThreshold},
+    {&ShaderHolder::lightpoint, "lightpoint", kVertexLightTex, kFragmentLightTex, kEsVertexCoord,
+     kEsFragmentLightTex},
+    {&ShaderHolder::lightambientpoint, "lightambientpoint", kVertexLight, kFragmentLightAmbient, kEsVertexCoord,
+     kEsFragmentLightAmbient},
+    {&ShaderHolder::gradientfade, "gradientfade", kVertexCoord2, kFragmentGradientFade, kEsVertexCoord,
+     kEsFragmentGradientFade},
 };
 
 bool isNameChar(char c) {
@@ -302,10 +431,14 @@ bool ShaderProgram::setUniform1i(const char* uniform, int value) {
 
 void ShaderHolder::init() {
     orbMsg("%s", render_text::kShadersInitializing);
+    const bool es3 = gxSelected() == GxBackEnd::es3;
     for (const ProgramSpec& spec : kPrograms) {
         ShaderProgram* program = new ShaderProgram;
         this->*spec.member = program;
-        program->create(spec.name, spec.fragmentSource, spec.vertexSource);
+        if (es3)
+            program->create(spec.name, spec.esFragmentSource, spec.esVertexSource);
+        else
+            program->create(spec.name, spec.fragmentSource, spec.vertexSource);
     }
     unuse();
     initialised = true;

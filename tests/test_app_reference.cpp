@@ -5,11 +5,18 @@
 // comparison run on its own renders its moment itself when that render is
 // missing or older than the program. llvmpipe renders deterministically, so
 // the tolerance is tight.
+// The same moments drawn by the OpenGL ES 3 back end (--gl es3) are compared
+// with the same stored pictures by their PSNR: that back end draws lines as
+// geometry, clamps to the edge and reads the averaged samples, so it is
+// close, never byte for byte (Reference/RenderEs3.List/<list>, then
+// Reference/ScreenshotEs3.Psnr/<name>).
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -90,6 +97,10 @@ std::vector<std::string> flags() {
 }
 
 const std::string kOutDir = std::string(LUMIVARRE_BINARY_DIR) + "/reference-out";
+const std::string kEs3OutDir = std::string(LUMIVARRE_BINARY_DIR) + "/reference-out-es3";
+// The least PSNR an ES 3 picture may have against the desktop's: a missing
+// quad, a wrong blend or a turned picture costs far more.
+constexpr double kEs3LeastPsnr = 30.0;
 
 std::vector<std::string> listNames() {
     std::vector<std::string> names;
@@ -114,18 +125,63 @@ double modified(const std::string& path) {
 
 // Renders `moments` (ms, ascending, each once) into `folder`, all from one run.
 testsupport::ProgramResult renderMoments(const std::vector<int>& moments, const std::string& folder,
-                                         const std::string& scratch) {
+                                         const std::string& scratch, const std::vector<std::string>& more = {}) {
     std::string list;
     for (int ms : moments) list += (list.empty() ? "" : ",") + std::to_string(ms);
     // One moment is written to a file, several into a folder.
     const std::string output = moments.size() == 1 ? momentFile(folder, moments.front()) : folder;
     std::vector<std::string> args = {"--data", LUMIVARRE_TEST_DATA, "--screenshot", list, "--output", output};
     for (const std::string& f : flags()) args.push_back(f);
+    args.insert(args.end(), more.begin(), more.end());
     return testsupport::runProgram(args, scratch);
+}
+
+const std::vector<std::string> kEs3 = {"--gl", "es3"};
+
+// The ms of every well-formed moment of `list`, ascending.
+std::vector<int> listMoments(const std::string& list) {
+    std::set<int> moments;
+    for (const Moment& m : listedMoments()) {
+        if (m.list == list && m.problem.empty()) moments.insert(std::stoi(m.ms));
+    }
+    return {moments.begin(), moments.end()};
+}
+
+// The render of moment `m` in the list's folder under `outDir`, or, when that
+// is missing or older than the program (a comparison run on its own), the
+// moment rendered alone; empty with `problem` set when that render fails.
+std::string momentRendered(const Moment& m, const std::string& outDir, const std::vector<std::string>& more,
+                           std::string& problem) {
+    std::string actual = momentFile(outDir + "/" + m.list, std::stoi(m.ms));
+    const double rendered = modified(actual);
+    if (rendered < modified(LUMIVARRE_BIN) || rendered < modified(LUMIVARRE_TEST_DATA)) {
+        const std::string alone = testsupport::scratchDir("reference_" + m.name + (more.empty() ? "" : "_es3"));
+        const testsupport::ProgramResult run = renderMoments({std::stoi(m.ms)}, alone, alone, more);
+        if (run.exitCode != 0) {
+            problem = run.err;
+            return "";
+        }
+        actual = momentFile(alone, std::stoi(m.ms));
+    }
+    return actual;
+}
+
+// Peak signal-to-noise ratio of two RGB pictures of one size, in dB over all
+// channels; infinity when they are the same.
+double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double squares = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        squares += d * d;
+    }
+    if (squares == 0) return INFINITY;
+    return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
 }
 
 class Render : public ::testing::TestWithParam<std::string> {};
 class Screenshot : public ::testing::TestWithParam<Moment> {};
+class RenderEs3 : public ::testing::TestWithParam<std::string> {};
+class ScreenshotEs3 : public ::testing::TestWithParam<Moment> {};
 
 }  // namespace
 
@@ -192,9 +248,50 @@ TEST_P(Screenshot, Matches) {
                                       << "`make references ONLY=" << m.name << "`";
 }
 
+TEST_P(RenderEs3, List) {
+    const std::string& list = GetParam();
+    const std::vector<int> moments = listMoments(list);
+    if (moments.empty()) GTEST_SKIP() << list << ".list names no moment";
+    const std::string folder = kEs3OutDir + "/" + list;
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
+    const testsupport::ProgramResult run =
+        renderMoments(moments, folder, testsupport::scratchDir("reference_es3_" + list), kEs3);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST_P(ScreenshotEs3, Psnr) {
+    const Moment& m = GetParam();
+    ASSERT_TRUE(m.problem.empty()) << m.problem;
+    const std::string expected = kReferenceDir + "/" + m.name + ".png";
+    ASSERT_TRUE(testsupport::fileExists(expected)) << expected << " is missing";
+    std::string problem;
+    const std::string actual = momentRendered(m, kEs3OutDir, kEs3, problem);
+    ASSERT_FALSE(actual.empty()) << problem;
+
+    int ew = 0, eh = 0, aw = 0, ah = 0;
+    std::vector<uint8_t> want, got;
+    std::string error;
+    ASSERT_TRUE(readPngRgb(expected, ew, eh, want, error)) << error;
+    ASSERT_TRUE(readPngRgb(actual, aw, ah, got, error)) << error;
+    ASSERT_EQ(aw, ew) << "width";
+    ASSERT_EQ(ah, eh) << "height";
+    const double db = psnr(want, got);
+    std::printf("%s at %s ms: ES 3 against the desktop's reference, PSNR %.2f dB\n", m.name.c_str(), m.ms.c_str(),
+                db);
+    RecordProperty("psnr_db", std::to_string(db));
+    EXPECT_GE(db, kEs3LeastPsnr) << m.name << " at " << m.ms << " ms drawn with --gl es3: see " << actual
+                                 << " beside " << expected;
+}
+
 INSTANTIATE_TEST_SUITE_P(Reference, Render, ::testing::ValuesIn(listNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Render);
 INSTANTIATE_TEST_SUITE_P(Reference, Screenshot, ::testing::ValuesIn(listedMoments()),
                          [](const ::testing::TestParamInfo<Moment>& info) { return info.param.name; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Screenshot);
+INSTANTIATE_TEST_SUITE_P(Reference, RenderEs3, ::testing::ValuesIn(listNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RenderEs3);
+INSTANTIATE_TEST_SUITE_P(Reference, ScreenshotEs3, ::testing::ValuesIn(listedMoments()),
+                         [](const ::testing::TestParamInfo<Moment>& info) { return info.param.name; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScreenshotEs3);

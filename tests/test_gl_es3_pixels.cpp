@@ -1,6 +1,8 @@
 // The ES 3 back end drawing into a real OpenGL ES 3.0 context (SDL's, on the
 // headless driver): a quad, a quad strip, a textured quad, an indexed array
-// and wide lines land where the desktop puts them, read back pixel by pixel.
+// and wide lines land where the desktop puts them, read back pixel by pixel;
+// and the engine's picture made, read back top row first and put on the
+// window upright.
 // Depends on: gl/draw.h with the es3 back end, SDL, GLES3/gl3.h (numbers only).
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "gl/draw.h"
+#include "gl/picture.h"
 
 namespace {
 
@@ -182,4 +185,72 @@ TEST_F(Es3Pixels, WideLines) {
     EXPECT_EQ(at(32, 19)[0], 0);
     EXPECT_EQ(thinRows, 1);
     EXPECT_EQ(wideRows, 3);
+}
+
+// The engine's picture on ES: multisampled, drawn in GL's row order, read
+// back top row first (RGB packed from RGBA, and RGBA), and put on the window
+// upright and letterboxed. A red band at the top of the picture (high y, as
+// the show's 2D projection puts the top) and a green one at its left.
+TEST_F(Es3Pixels, PictureReadTopRowFirstAndPresentedUpright) {
+    constexpr int kW = 40, kH = 24;
+    GxPicture picture;
+    gxPictureLoad(picture);
+    ASSERT_TRUE(picture.objects);
+    ASSERT_GE(gxPictureMostSamples(), 4);
+    ASSERT_TRUE(gxPictureTry(picture, 4, kW, kH, true, true));
+    EXPECT_EQ(picture.samples, 4);
+    EXPECT_FALSE(picture.topRowFirst);
+    gxPictureBind(picture, picture.drawFbo);
+    gxViewport(0, 0, kW, kH);
+    gxMatrixMode(GX_PROJECTION);
+    gxLoadIdentity();
+    gxOrtho(0, kW, 0, kH, -1, 1);
+    gxMatrixMode(GX_MODELVIEW);
+    gxClear(GX_COLOR_BUFFER_BIT);
+    gxColor3f(1, 0, 0);
+    gxBegin(GX_QUADS);
+    gxVertex2i(0, kH - 4);
+    gxVertex2i(kW, kH - 4);
+    gxVertex2i(kW, kH);
+    gxVertex2i(0, kH);
+    gxEnd();
+    gxColor3f(0, 1, 0);
+    gxBegin(GX_QUADS);
+    gxVertex2i(0, 0);
+    gxVertex2i(4, 0);
+    gxVertex2i(4, kH - 4);
+    gxVertex2i(0, kH - 4);
+    gxEnd();
+
+    uint8_t packed[kW * kH * 3] = {};
+    uint8_t rgba[kW * kH * 4] = {};
+    gxPictureRead(picture, kW, kH, GxReadFormat::rgb, packed);
+    gxPictureRead(picture, kW, kH, GxReadFormat::rgba, rgba);
+    auto rgbAt = [&](int x, int y) {  // y from the top
+        const uint8_t* p = packed + (y * kW + x) * 3;
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    auto rgbaAt = [&](int x, int y) {
+        const uint8_t* p = rgba + (y * kW + x) * 4;
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    for (int y : {0, 3, 10, kH - 1}) {
+        for (int x : {1, 20, kW - 1}) {
+            const std::string want = y < 4 ? "255,0,0" : x < 4 ? "0,255,0" : "0,0,0";
+            EXPECT_EQ(rgbAt(x, y), want) << "RGB at " << x << "," << y;
+            EXPECT_EQ(rgbaAt(x, y), want) << "RGBA at " << x << "," << y;
+        }
+    }
+
+    // On a 64x64 window: 64x38 at the vertical middle (rows 13..50 from the
+    // top), scaled and filtered.
+    gxPicturePresent(picture, kW, kH, GxPresentRect{0, 13, kSize, 38, kSize, kSize, false});
+    gxPictureBind(picture, GxFramebuffer{});
+    read();
+    EXPECT_EQ(rgb(32, 63 - 2), "0,0,0") << "the border above";
+    EXPECT_EQ(rgb(32, 63 - 14), "255,0,0") << "the picture's top row, at the window's";
+    EXPECT_EQ(rgb(1, 63 - 40), "0,255,0");
+    EXPECT_EQ(rgb(32, 63 - 40), "0,0,0");
+    EXPECT_EQ(rgb(32, 63 - 60), "0,0,0") << "the border below";
+    gxPictureRelease(picture);
 }
