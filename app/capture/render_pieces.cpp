@@ -616,6 +616,11 @@ int runRenderJobs(const LaunchOptions& options, const std::string& archive, cons
             join.joinPath = options.renderPath;
             join.joinPieces = pieces;
             exitCode = runJoin(join, archive);
+            // A signal to the whole tree ends the join's ffmpeg too.
+            if (exitCode != kExitDone && platformInterrupted()) {
+                printError("interrupted; the pieces are not joined");
+                exitCode = kExitInterrupted;
+            }
         }
         for (const std::string& piece : pieces) ::unlink(piece.c_str());
         ::rmdir(folder.c_str());
