@@ -192,7 +192,7 @@ struct Typed {
     CLI::Option *noDialog, *resolutionOpt, *aspectOpt, *fsaaOpt, *windowed, *mute, *noOnTop;
     CLI::Option *startOpt, *vsyncOpt, *offset, *displayOpt, *stats, *data;
     CLI::Option *shot, *output, *sheet, *everyOpt, *columnsOpt, *render, *fpsOpt, *fromOpt, *toOpt, *progress;
-    CLI::Option *crfOpt, *presetOpt, *segmentOpt, *jobsOpt, *joinOpt, *benchOpt, *json;
+    CLI::Option *crfOpt, *presetOpt, *segmentOpt, *jobsOpt, *joinOpt, *benchOpt, *json, *checkOpt;
 };
 
 void declareDisplay(CLI::App& app, LaunchOptions& o, Typed& t) {
@@ -277,6 +277,10 @@ void declareHeadless(CLI::App& app, LaunchOptions& o, Typed& t) {
     t.benchOpt = app.add_flag("--bench", t.bench, "Time start-up and every scene's frames (at --fps of show time)")
                      ->group(headless);
     t.json = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->type_name("FILE")->group(headless);
+    t.checkOpt = app.add_flag("--check", o.checkOnly,
+                              "Only check the options of a headless run and say what it would do; nothing is "
+                              "drawn or written (how job scripts check before they submit)")
+                     ->group(headless);
 }
 
 // Which mode: at most one of the headless ones. Empty when fine, else the message.
@@ -320,6 +324,7 @@ std::string checkModeOptions(const Typed& t, const LaunchOptions& o) {
         {t.crfOpt, render, "--render"},
         {t.presetOpt, render, "--render"},
         {t.json, o.mode == RunMode::Bench, "--bench"},
+        {t.checkOpt, o.mode != RunMode::Show, "--screenshot, --contact-sheet, --render, --join or --bench"},
         {t.startOpt, show, live},
         {t.vsyncOpt, show, live},
         {t.offset, show, live},
