@@ -141,9 +141,9 @@ drawn() {
 }
 # Piece 3 frozen while it renders, piece 2 killed with all it started.
 drawn 3
-scancel --signal=STOP "${array}_3"
+scancel --full --signal=STOP "${array}_3"
 drawn 2
-scancel --signal=KILL "${array}_2"
+scancel --full --signal=KILL "${array}_2"
 wait_for "! state ${array}_2 | grep -Eq 'RUNNING|COMPLETING'" 60 || fail "piece 2 did not end"
 task2=$(state "${array}_2")
 case "$task2" in *COMPLETED*) fail "piece 2 finished before it could be killed: make its range longer" ;; esac
@@ -161,7 +161,7 @@ states=$(wait_job "$array2" 180)
 # Piece 3 is still frozen: the join must not have run.
 sleep 3
 [ "$(state "$join2")" = "PENDING " ] || { show_logs; fail "the join ran while piece 3 was still rendering: $(state "$join2")"; }
-scancel --signal=CONT "${array}_3"
+scancel --full --signal=CONT "${array}_3"
 states=$(wait_job "$join2" 300)
 [ "$states" = "COMPLETED " ] || { show_logs; cat ./*.out; fail "the join after piece 2 was rendered again ended $states"; }
 [ "$(state "$join")" = "CANCELLED " ] || fail "the first join ended $(state "$join"), not CANCELLED (replaced)"
