@@ -234,6 +234,8 @@ struct ExactJoinCase {
     int pieces;
 };
 
+void PrintTo(const ExactJoinCase& c, std::ostream* os) { *os << c.pieces << " pieces at " << c.fps << " fps"; }
+
 class ExactJoin : public testing::TestWithParam<ExactJoinCase> {};
 
 TEST_P(ExactJoin, FramesTimesAndSoundAreTheUnsplitRenders) {
