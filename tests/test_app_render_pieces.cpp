@@ -281,3 +281,32 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ExactJoin,
                              return std::to_string(info.param.pieces) + "At" +
                                     (info.param.fps[2] == '\0' ? "60" : "59_94");
                          });
+
+// --check, as the recipes run it before they make a folder or submit a job:
+// the piece's frames on stdout, nothing made; a bad option refused.
+TEST(Pieces, CheckSaysWhatAPieceWouldRenderAndMakesNothing) {
+    const std::string dir = testsupport::scratchDir("pieces_check");
+    const std::string out = dir + "/not-made/part-2.mkv";
+    const ProgramResult ok = runProgram({"--check", "--render", out, "--segment", "2/3", "--fps", "30", "--to", "3000",
+                                         "--resolution", "64x48"},
+                                        dir);
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_NE(ok.out.find("piece 2 of 3: frames 30..59"), std::string::npos) << ok.out;
+    EXPECT_FALSE(testsupport::fileExists(dir + "/not-made"));
+    struct Refusal {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"--check", "--render", out, "--segment", "4/3"}, "is not K/N"},
+        {{"--check", "--render", out, "--segment", "91/91", "--fps", "30", "--to", "3000"}, "90 frames cannot make 91"},
+        {{"--check", "--render", out, "--resolution", "65x48"}, "even width and height"},
+        {{"--check"}, "--check only works with"},
+    };
+    for (const Refusal& r : refusals) {
+        const ProgramResult result = runProgram(r.args, dir);
+        EXPECT_EQ(result.exitCode, 2) << r.says;
+        EXPECT_NE(result.err.find(r.says), std::string::npos) << result.err;
+        EXPECT_FALSE(testsupport::fileExists(dir + "/not-made")) << r.says;
+    }
+}
