@@ -70,7 +70,7 @@ waits=
 stale_joins=
 if [ -f "$folder/jobs" ]; then
     while read -r kind id; do
-        queued=$(squeue -h -r -j "$id" -o '%K %T' 2>/dev/null) || continue
+        queued=$(squeue -h -r --jobs="$id" --states=PD,CF,R,S,ST,CG,RQ,RH,RF,RS,SO -o '%K %T' 2>/dev/null) || continue
         [ -n "$queued" ] || continue
         [ -n "$only" ] || refuse "job $id of an earlier submission into $folder is still $(echo "$queued" | awk '{ print $2 }' | sort -u | tr '\n' ' ')(squeue -j $id): wait for it, or cancel it (scancel $id)"
         if [ "$kind" = pieces ]; then
