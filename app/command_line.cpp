@@ -192,7 +192,7 @@ struct Typed {
     CLI::Option *noDialog, *resolutionOpt, *aspectOpt, *fsaaOpt, *windowed, *mute, *noOnTop, *glOpt;
     CLI::Option *startOpt, *vsyncOpt, *offset, *displayOpt, *stats, *data;
     CLI::Option *shot, *output, *sheet, *everyOpt, *columnsOpt, *render, *fpsOpt, *fromOpt, *toOpt, *progress;
-    CLI::Option *crfOpt, *presetOpt, *segmentOpt, *jobsOpt, *joinOpt, *benchOpt, *json;
+    CLI::Option *crfOpt, *presetOpt, *segmentOpt, *jobsOpt, *joinOpt, *benchOpt, *json, *checkOpt;
 };
 
 void declareDisplay(CLI::App& app, LaunchOptions& o, Typed& t) {
@@ -276,11 +276,28 @@ void declareHeadless(CLI::App& app, LaunchOptions& o, Typed& t) {
     t.joinOpt = app.add_option("--join", t.join,
                                "Join the video pieces of one --segment render into OUT without re-encoding, "
                                "with the sound of the whole range")
-                    ->expected(2, -1)->type_name("OUT PIECE...")->group(headless);
+                    ->expected(2, -1)->option_text("OUT PIECE...")->group(headless);
     t.benchOpt = app.add_flag("--bench", t.bench, "Time start-up and every scene's frames (at --fps of show time)")
                      ->group(headless);
     t.json = app.add_option("--json", o.jsonPath, "Also write the --bench figures as JSON")->type_name("FILE")->group(headless);
+    t.checkOpt = app.add_flag("--check", o.checkOnly,
+                              "Only check the options of a headless run and say what it would do; nothing is "
+                              "drawn or written (how job scripts check before they submit)")
+                     ->group(headless);
 }
+
+// The help as help2man (the manual page) and the completion read it: an
+// option's names as "-h, --help", where CLI11 writes "-h,--help".
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* opt, bool positional) const override {
+        std::string name = CLI::Formatter::make_option_name(opt, positional);
+        for (size_t at = name.find(','); !positional && at != std::string::npos; at = name.find(',', at + 2)) {
+            name.insert(at + 1, " ");
+        }
+        return name;
+    }
+};
 
 // Which mode: at most one of the headless ones. Empty when fine, else the message.
 std::string chooseMode(const Typed& t, LaunchOptions& o) {
@@ -324,6 +341,7 @@ std::string checkModeOptions(const Typed& t, const LaunchOptions& o) {
         {t.crfOpt, render, "--render"},
         {t.presetOpt, render, "--render"},
         {t.json, o.mode == RunMode::Bench, "--bench"},
+        {t.checkOpt, o.mode != RunMode::Show, "--screenshot, --contact-sheet, --render, --join or --bench"},
         {t.startOpt, show, live},
         {t.vsyncOpt, show, live},
         {t.offset, show, live},
@@ -498,6 +516,7 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, LaunchOpti
                  "(Escape fades it out).",
                  "lumivarre");
     app.set_version_flag("--version", std::string("lumivarre ") + LUMIVARRE_VERSION);
+    app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(34);
     Typed typed;
     declareDisplay(app, o, typed);

@@ -79,6 +79,7 @@ struct LaunchOptions {
     int crf = -1;            // --crf of a video; -1: the encoder's default of the show
     std::string preset;      // --preset of an H.264 video; empty: the show's default
     std::string jsonPath;  // --bench --json
+    bool checkOnly = false;  // --check: the options checked and the run described, nothing drawn or written
 
     bool headless() const { return mode != RunMode::Show; }
 };

@@ -23,6 +23,7 @@ int lumivarreMain(int argc, char** argv) {
         if (!parsed.error.empty()) std::fprintf(stderr, "%s\n", parsed.error.c_str());
         return parsed.exitCode;
     }
+    if (options.checkOnly) return runCheck(options);
     const std::string archive = options.dataPath.empty() ? defaultDataPath(programDir()) : options.dataPath;
 
     switch (options.mode) {

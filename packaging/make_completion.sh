@@ -8,10 +8,10 @@ set -eu
 program=$1
 output=$2
 "$program" --help | awk '
-  # An option line: "  --name VALUE=default   Description" or "  -h,--help   ...".
-  /^  (-[a-z],)?--[a-z]/ {
+  # An option line: "  --name VALUE=default   Description" or "  -h, --help   ...".
+  /^  (-[a-z], )?--[a-z]/ {
     line = $0
-    sub(/^  (-[a-z],)?/, "", line)
+    sub(/^  (-[a-z], )?/, "", line)
     split(line, word, " ")
     name = word[1]
     options = options " " name

@@ -84,7 +84,7 @@ EOF
   offered=$(bash -c '. /usr/share/bash-completion/bash_completion; . "$1"
     COMP_WORDS=(lumivarre -); COMP_CWORD=1; COMP_LINE="lumivarre -"; COMP_POINT=11
     _lumivarre; printf "%s\n" "${COMPREPLY[@]}"' sh "$x/usr/share/bash-completion/completions/lumivarre" | sort)
-  listed=$("$x/usr/bin/lumivarre" --help | sed -n 's/^  \(-h,\)\{0,1\}\(--[a-z-]*\).*/\2/p' | sort)
+  listed=$("$x/usr/bin/lumivarre" --help | sed -n 's/^  \(-h, \)\{0,1\}\(--[a-z-]*\).*/\2/p' | sort)
   [ "$offered" = "$listed" ] || { echo "a dash offers:"; echo "$offered"; echo "the help lists:"; echo "$listed"; return 1; }
 }
 check "bash completion of options and their values" completion

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The README's recipe for GNU parallel on one machine, deploy/parallel/render-here.sh,
-# small: the pieces of a render as parallel jobs, then --join; the video holds
-# every frame and the sound. Usage: sh render_pieces_parallel.sh BIN DATA SRCDIR
+# small: bad input refused before anything is made, then the pieces of a
+# render as parallel jobs and --join; the video holds every frame and the sound. Usage: sh render_pieces_parallel.sh BIN DATA SRCDIR
 set -u
 BIN=$(realpath "$1")
 DATA=$(realpath "$2")
@@ -15,6 +15,21 @@ command -v ffprobe >/dev/null 2>&1 || fail "ffprobe is not installed (make deps 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+
+# A piece count that is no whole number from 1 up, or more pieces than
+# frames, or an option the program does not know: one line, exit code 2, no
+# folder made.
+for bad in "PIECES=0" "PIECES=-2" "PIECES=three" "PIECES=31" "JOBS=0" "PIECES=3 --bogus"; do
+    extra=
+    case $bad in *--bogus) extra=--bogus ;; esac
+    # shellcheck disable=SC2086
+    run_limited 60 env ${bad% --bogus} LUMIVARRE="$BIN" LUMIVARRE_DATA="$DATA" sh "$SRC/deploy/parallel/render-here.sh" bad.mkv \
+        --resolution 64x48 --fps 15 --to 2000 ${extra:+"$extra"} >out 2>err
+    rc=$?
+    [ "$rc" = 2 ] || { cat err; fail "render-here.sh with $bad ended $rc, not 2"; }
+    [ "$(wc -l <err)" = 1 ] || { cat err; fail "render-here.sh with $bad said more than one line"; }
+    [ ! -e bad.mkv.pieces ] || fail "render-here.sh with $bad made a folder"
+done
 
 PIECES=3 JOBS=2 LUMIVARRE="$BIN" LUMIVARRE_DATA="$DATA" run_limited 300 sh "$SRC/deploy/parallel/render-here.sh" show.mkv \
     --resolution 64x48 --fps 15 --to 2000 >log 2>&1 || { cat log; fail "render-here.sh failed"; }

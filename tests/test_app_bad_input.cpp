@@ -79,6 +79,7 @@ enum class Action {
     SigintInWarmUp,     // once start-up is over (its last log line is out)
     SigtermInWarmUp,
     SigtermEncoding,    // once the video has frames
+    SigtermTreeEncoding,  // the same, to ffmpeg and the program, as job runners send it
     KillFfmpegEncoding,
 };
 
@@ -231,6 +232,8 @@ std::vector<BadInput> cases() {
                    Action::KillFfmpegEncoding});
     all.push_back({"sigterm_while_encoding", longRender("clip.mp4"), 130, {"interrupted after", "{dir}/clip.mp4 holds them"},
                    false, {}, Action::SigtermEncoding});
+    all.push_back({"sigterm_to_the_process_tree_while_encoding", longRender("clip.mp4"), 130,
+                   {"interrupted after", "{dir}/clip.mp4 holds them"}, false, {}, Action::SigtermTreeEncoding});
     all.push_back({"sigterm_in_warm_up",
                    [](const std::string& dir) {
                        return std::vector<std::string>{"--data", LUMIVARRE_TEST_DATA, "--render", dir + "/clip.mp4",
@@ -338,10 +341,17 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
             child.signal(c.action == Action::SigintInWarmUp ? SIGINT : SIGTERM);
             break;
         case Action::SigtermEncoding:
+        case Action::SigtermTreeEncoding:
         case Action::KillFfmpegEncoding:
             // ffmpeg makes the file once it has frames to write.
             ASSERT_TRUE(waitFor([&] { return !testsupport::readFile(video).empty(); }));
             if (c.action == Action::SigtermEncoding) {
+                child.signal(SIGTERM);
+            } else if (c.action == Action::SigtermTreeEncoding) {
+                // ffmpeg first: the order in which it would have gone before the program heard of it.
+                const pid_t ffmpeg = childNamed(child.pid(), "ffmpeg");
+                ASSERT_GT(ffmpeg, 0);
+                ::kill(ffmpeg, SIGTERM);
                 child.signal(SIGTERM);
             } else {
                 const pid_t ffmpeg = childNamed(child.pid(), "ffmpeg");
@@ -377,7 +387,7 @@ TEST_P(BadInputTest, EndsWithOneClearLineAndTheDocumentedCode) {
         EXPECT_FALSE(fileExists(dir + "/" + c.mustNotExist)) << c.mustNotExist;
     }
     // A video left behind plays whatever stopped the run (unless ffmpeg died).
-    if (c.action == Action::SigtermEncoding) {
+    if (c.action == Action::SigtermEncoding || c.action == Action::SigtermTreeEncoding) {
         EXPECT_EQ(testsupport::capture("ffmpeg -v error -i '" + video + "' -f null - 2>&1"), "") << "decodes cleanly";
     }
 }

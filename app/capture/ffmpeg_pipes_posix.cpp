@@ -1,9 +1,11 @@
 // The pipes to ffmpeg on POSIX: two pipes written without blocking and
-// polled, the sound as descriptor 3, the log an unlinked temporary file.
+// polled, the sound as descriptor 3, the log an unlinked temporary file;
+// ffmpeg starts with the interrupting signals held back (see open()).
 #include "app/capture/ffmpeg_pipes.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@ struct FfmpegPipes::System {
     const char* offered[2] = {nullptr, nullptr};
     size_t offeredSize[2] = {0, 0};
     int log = -1;
+    sigset_t maskBefore;
+    bool maskHeld = false;  // this thread's signal mask holds ffmpeg's back until it has started
 };
 
 FfmpegPipes::FfmpegPipes() : system_(new System) {}
@@ -58,11 +62,25 @@ bool FfmpegPipes::open(bool withSound, ChildSetup& setup, std::string& soundInpu
     if (withSound) ::fcntl(s.fds[kSound], F_SETFL, O_NONBLOCK);
     // A dead ffmpeg must show up as a write error, not kill us.
     ::signal(SIGPIPE, SIG_IGN);
+    // SIGINT and SIGTERM stay blocked in ffmpeg (a spawned child keeps the
+    // mask of the thread that spawned it): a signal sent to the whole process
+    // tree, as job runners and `kill -- -PID` send it, must not end ffmpeg
+    // under the render. The render stops at the frame it is on and closes
+    // the pipes, and ffmpeg finishes the file then; if this process dies
+    // instead, ffmpeg ends with the end of its input.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    s.maskHeld = ::pthread_sigmask(SIG_BLOCK, &held, &s.maskBefore) == 0;
     return true;
 }
 
 // poll() learns of ffmpeg's end from the pipes themselves.
 void FfmpegPipes::childStarted(const ChildProcess*) {
+    // A signal that came meanwhile is delivered to this process now.
+    if (system_->maskHeld) ::pthread_sigmask(SIG_SETMASK, &system_->maskBefore, nullptr);
+    system_->maskHeld = false;
     for (int& fd : system_->childEnds) {
         if (fd >= 0) ::close(fd);
         fd = -1;

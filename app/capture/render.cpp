@@ -236,3 +236,28 @@ int runRender(const LaunchOptions& options, const std::string& archive) {
     RenderMode mode(options, archive);
     return runCapture(options, archive, mode);
 }
+
+int runCheck(const LaunchOptions& options) {
+    if (options.mode != RunMode::Render) {
+        std::printf("lumivarre: the options are fine\n");
+        return kExitDone;
+    }
+    const OutputSpec spec = describeOutput(options.renderPath, options.width, options.height, options.fps, !options.mute);
+    const std::string refusal = checkOutputOptions(spec);
+    if (!refusal.empty()) {
+        printError(refusal);
+        return kExitBadCommandLine;
+    }
+    const int64_t frames = options.fps.framesFor(options.toMs - options.fromMs);
+    std::printf("lumivarre: --render %s: %lld frames at %s fps from %d to %d ms, %dx%d", options.renderPath.c_str(),
+                static_cast<long long>(frames), options.fps.text().c_str(), options.fromMs, options.toMs,
+                options.width, options.height);
+    if (options.segments > 0) {
+        const PieceRange r = pieceRange(frames, options.segment, options.segments);
+        std::printf(", piece %d of %d: frames %lld..%lld", options.segment, options.segments,
+                    static_cast<long long>(r.first), static_cast<long long>(r.first + r.count - 1));
+    }
+    if (options.jobs > 1) std::printf(", %d pieces side by side", options.jobs);
+    std::printf("\n");
+    return kExitDone;
+}

@@ -8,3 +8,8 @@
 #include "app/command_line.h"
 
 int runRender(const LaunchOptions& options, const std::string& archive);
+
+// --check: the options a headless run was given, checked as far as they
+// alone decide (not the files or programs of this machine, since job runners
+// run it elsewhere), and one line on stdout saying what the run would do.
+int runCheck(const LaunchOptions& options);

@@ -45,7 +45,7 @@ std::string probePiece(const std::string& path, PieceInfo& piece) {
     if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
     std::string out;
     const int rc = runTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-                            "stream=codec_name,nb_read_packets:format_tags=comment", "-of",
+                            "stream=codec_name,time_base,nb_read_packets:format_tags=comment", "-of",
                             "default=noprint_wrappers=1", path},
                            out);
     if (rc == -1) return std::string("ffprobe was not found ") + kProgramsFrom + " (it comes with ffmpeg)";
@@ -60,6 +60,7 @@ std::string probePiece(const std::string& path, PieceInfo& piece) {
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string value = line.substr(eq + 1);
         if (key == "codec_name") piece.codec = value;
+        if (key == "time_base") piece.timeBase = value;
         if (key == "nb_read_packets") piece.packets = std::atoll(value.c_str());
         if (key == "tag:comment") comment = value;
     }
@@ -104,11 +105,52 @@ bool containerHolds(const std::string& container, const std::string& codec) {
     return container == "mkv";
 }
 
-std::string concatLine(const std::string& path) {
+// Where frame k of the render begins, in microseconds (the concat list's unit).
+int64_t frameStartUs(int64_t k, const FrameRate& rate) {
+    return (2 * k * rate.den * 1000000 + rate.num) / (2 * rate.num);
+}
+
+// A piece's entry in the concat list. ffmpeg places each piece after the one
+// before it by that one's length, which a container rounds (to whole ms in
+// Matroska): its length is given here, from the frame grid, so the error
+// stays under a time-base unit and never adds up from piece to piece.
+std::string concatEntry(const PieceInfo& p, const FrameRate& rate) {
     // The concat list quotes with '...'; a quote inside is written '\''.
     std::string quoted;
-    for (char c : absolutePath(path)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return "file '" + quoted + "'\n";
+    for (char c : absolutePath(p.path)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const int64_t us = frameStartUs(p.first + p.count, rate) - frameStartUs(p.first, rate);
+    char duration[64];
+    std::snprintf(duration, sizeof duration, "duration %lld.%06lld\n", static_cast<long long>(us / 1000000),
+                  static_cast<long long>(us % 1000000));
+    return "file '" + quoted + "'\n" + duration;
+}
+
+// "1/1000" into 1 and 1000; false for anything else.
+bool parseTimeBase(const std::string& text, int64_t& num, int64_t& den) {
+    long long n = 0, d = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%lld/%lld%c", &n, &d, &end) != 2 || n <= 0 || d <= 0) return false;
+    num = n;
+    den = d;
+    return true;
+}
+
+// ffmpeg's setts filter that puts every frame on the grid: the frame's number
+// from its timestamp (within a unit of where it belongs after the concat),
+// then that frame's timestamp on the grid, and its length to the next one.
+// ffmpeg's expressions compute in doubles; the integers here stay far below
+// 2^53, so floor() of their quotient is exact.
+std::string gridFilter(const FrameRate& rate, int64_t tbNum, int64_t tbDen) {
+    // A frame lasts b/a units of the time base: frame = round(ts * a / b),
+    // ts = round(frame * b / a).
+    const std::string a = std::to_string(tbNum * rate.num), b = std::to_string(tbDen * rate.den);
+    auto frameOf = [&](const std::string& ts) { return "floor((2*" + ts + "*" + a + "+" + b + ")/(2*" + b + "))"; };
+    auto timeOf = [&](const std::string& k) { return "floor((2*(" + k + ")*" + b + "+" + a + ")/(2*" + a + "))"; };
+    const std::string pts = timeOf(frameOf("PTS"));
+    // Commas inside a filter's option are escaped: they would end the filter.
+    const std::string dts = "if(eq(DTS\\,NOPTS)\\,NOPTS\\," + timeOf(frameOf("DTS")) + ")";
+    const std::string duration = timeOf(frameOf("PTS") + "+1") + "-" + pts;
+    return "setts=pts=" + pts + ":dts=" + dts + ":duration=" + duration;
 }
 
 }  // namespace
@@ -248,6 +290,34 @@ std::string checkPieces(std::vector<PieceInfo>& pieces) {
     return "";
 }
 
+int64_t gridTimestamp(int64_t k, const FrameRate& rate, int64_t tbNum, int64_t tbDen) {
+    // round(k * den / num / (tbNum / tbDen)), in integers
+    const int64_t n = k * rate.den * tbDen, d = rate.num * tbNum;
+    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+}
+
+std::string checkOnGrid(std::vector<int64_t> pts, int64_t frames, const FrameRate& rate,
+                        int64_t tbNum, int64_t tbDen) {
+    if (static_cast<int64_t>(pts.size()) != frames) {
+        return "holds " + std::to_string(pts.size()) + " frames instead of " + std::to_string(frames);
+    }
+    if (frames == 0) return "";
+    std::sort(pts.begin(), pts.end());
+    // The muxer may start every stream a little late, by the sound encoder's
+    // delay (AAC's 1024 samples), as it does the unsplit render's: the grid
+    // begins at the first frame.
+    const int64_t start = pts.front();
+    const std::string unit = " (time base " + std::to_string(tbNum) + "/" + std::to_string(tbDen) + ")";
+    for (int64_t k = 0; k < frames; ++k) {
+        const int64_t want = start + gridTimestamp(k, rate, tbNum, tbDen);
+        if (pts[static_cast<size_t>(k)] != want) {
+            return "has frame " + std::to_string(k) + " at " + std::to_string(pts[static_cast<size_t>(k)]) +
+                   " instead of " + std::to_string(want) + unit;
+        }
+    }
+    return "";
+}
+
 std::string archiveFingerprint(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "";
@@ -300,16 +370,16 @@ std::vector<PieceInfo> joinablePieces(const LaunchOptions& options, const std::s
     return pieces;
 }
 
-// ffmpeg's command line for the join: the pieces' video copied, the sound of
-// the whole range (`wav`, empty for none) encoded for the container.
-std::vector<std::string> joinArguments(const std::string& ffmpeg, const std::string& list, const std::string& wav,
-                                       const std::string& out) {
-    const std::string container = lowerExtension(out);
+// ffmpeg's command line for the join: the pieces' video copied with its
+// timestamps put on the grid (`grid`), the sound of the whole range (`wav`,
+// empty for none) encoded for the container `container`, into `out`.
+std::vector<std::string> joinArguments(const std::string& ffmpeg, const std::string& list, const std::string& grid,
+                                       const std::string& wav, const std::string& container, const std::string& out) {
     const bool sound = !wav.empty();
     std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "concat",
                                      "-safe", "0", "-i", list};
     if (sound) args.insert(args.end(), {"-i", wav, "-map", "0:v", "-map", "1:a"});
-    args.insert(args.end(), {"-c:v", "copy"});
+    args.insert(args.end(), {"-c:v", "copy", "-bsf:v", grid});
     if (sound) {
         if (container == "webm") {
             args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
@@ -322,16 +392,49 @@ std::vector<std::string> joinArguments(const std::string& ffmpeg, const std::str
     return args;
 }
 
-// Writes the concat list and the sound, joins, and checks that every frame
-// arrived. Empty when it worked, else the reason.
+// Empty when every frame of `path` sits on the grid of `frames` frames at
+// `rate` in its stream's time base; else what is off.
+std::string checkVideoOnGrid(const std::string& path, int64_t frames, const FrameRate& rate) {
+    std::string said;
+    if (runTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=time_base:packet=pts",
+                 "-of", "default=noprint_wrappers=1", path},
+                said) != 0) {
+        return "cannot be read back: " + lastLine(said);
+    }
+    int64_t tbNum = 0, tbDen = 0;
+    std::vector<int64_t> pts;
+    std::istringstream lines(said);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 10, "time_base=") == 0 && !parseTimeBase(line.substr(10), tbNum, tbDen)) {
+            return "has a video time base ffprobe calls " + line.substr(10);
+        }
+        if (line.compare(0, 4, "pts=") == 0) {
+            if (line == "pts=N/A") return "has a frame without a timestamp";
+            pts.push_back(std::atoll(line.c_str() + 4));
+        }
+    }
+    if (tbDen == 0) return "has no video time base";
+    return checkOnGrid(pts, frames, rate, tbNum, tbDen);
+}
+
+// Writes the concat list and the sound, joins into `written`, and checks that
+// every frame arrived at its place on the grid. Empty when it worked, else
+// the reason.
 std::string joinPieces(const std::vector<PieceInfo>& pieces, bool sound, const std::string& ffmpeg,
-                       const std::string& archive, const std::string& out, const std::string& list,
-                       const std::string& wav) {
+                       const std::string& archive, const std::string& container, const std::string& written,
+                       const std::string& list, const std::string& wav) {
     const PieceInfo& r = pieces.front();
     std::string error;
+    FrameRate rate;
+    if (!parseFrameRate(r.fps, rate, error)) return r.path + ": " + error;
+    int64_t tbNum = 0, tbDen = 0;
+    if (!parseTimeBase(r.timeBase, tbNum, tbDen)) {
+        return r.path + " has a video time base ffprobe calls \"" + r.timeBase + "\"";
+    }
     {
         std::ofstream concat(list);
-        for (const PieceInfo& p : pieces) concat << concatLine(p.path);
+        for (const PieceInfo& p : pieces) concat << concatEntry(p, rate);
         if (list.empty() || !concat) return "cannot write a temporary file in /tmp";
     }
     if (sound) {
@@ -339,18 +442,25 @@ std::string joinPieces(const std::vector<PieceInfo>& pieces, bool sound, const s
         if (!writeRangeSound(r, archive, wav, error)) return error.empty() ? "cannot render the sound" : error;
     }
     std::string said;
-    if (runTool(joinArguments(ffmpeg, list, sound ? wav : "", out), said) != 0) {
-        ::unlink(out.c_str());
-        return "ffmpeg could not join the pieces into " + out + ": " + lastLine(said);
+    if (runTool(joinArguments(ffmpeg, list, gridFilter(rate, tbNum, tbDen), sound ? wav : "", container, written),
+                said) != 0) {
+        return "ffmpeg could not join the pieces: " + lastLine(said);
     }
-    // What was written must hold every frame.
-    runTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-             "stream=nb_read_packets", "-of", "default=noprint_wrappers=1:nokey=1", out},
-            said);
-    if (std::atoll(said.c_str()) != r.frames) {
-        return out + " holds " + lastLine(said) + " frames instead of " + std::to_string(r.frames);
-    }
+    // What was written must hold every frame, each where the unsplit render
+    // puts it.
+    const std::string off = checkVideoOnGrid(written, r.frames, rate);
+    if (!off.empty()) return "the joined video " + off + ": not the unsplit render's frame times";
     return "";
+}
+
+// Replaces `to` with `from` (the same folder, so nothing half-written is ever
+// seen under `to`); false with errno set.
+bool replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    // rename() does not replace an existing file there.
+    std::remove(to.c_str());
+#endif
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
@@ -373,11 +483,25 @@ int runJoin(const LaunchOptions& options, const std::string& archive) {
         printError("--join: " + problem);
         return kExitFailure;
     }
+    // The video is written into a folder beside OUT and takes its place only
+    // once it is checked: a refused join leaves an existing OUT as it was.
+    const std::string folder = temporaryFolder(options.joinPath + ".joining-");
+    if (folder.empty()) {
+        printError("--join: cannot make a folder beside " + options.joinPath + ": " + std::strerror(errno));
+        return kExitFailure;
+    }
+    const std::string container = lowerExtension(options.joinPath);
+    const std::string written = folder + "/joined." + container;
     const std::string list = temporaryFile("pieces");
     const std::string wav = sound ? temporaryFile("sound") : "";
-    const std::string error = joinPieces(pieces, sound, ffmpeg, archive, options.joinPath, list, wav);
+    std::string error = joinPieces(pieces, sound, ffmpeg, archive, container, written, list, wav);
     if (!list.empty()) ::unlink(list.c_str());
     if (!wav.empty()) ::unlink(wav.c_str());
+    if (error.empty() && !replaceFile(written, options.joinPath)) {
+        error = "cannot put the joined video in place of " + options.joinPath + ": " + std::strerror(errno);
+    }
+    ::unlink(written.c_str());
+    ::rmdir(folder.c_str());
     if (!error.empty()) {
         printError("--join: " + error);
         return kExitFailure;
@@ -492,6 +616,11 @@ int runRenderJobs(const LaunchOptions& options, const std::string& archive, cons
             join.joinPath = options.renderPath;
             join.joinPieces = pieces;
             exitCode = runJoin(join, archive);
+            // A signal to the whole tree ends the join's ffmpeg too.
+            if (exitCode != kExitDone && platformInterrupted()) {
+                printError("interrupted; the pieces are not joined");
+                exitCode = kExitInterrupted;
+            }
         }
         for (const std::string& piece : pieces) ::unlink(piece.c_str());
         ::rmdir(folder.c_str());

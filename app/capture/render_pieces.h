@@ -1,6 +1,7 @@
 // Renders in pieces: which frames piece K of N holds, what a video piece says
 // about itself (its container's comment), the checks and the join of pieces
-// into one video (ffmpeg's concat demuxer, no re-encoding, the sound of the
+// into one video (ffmpeg's concat demuxer, no re-encoding, every frame's
+// timestamp put back on the whole render's grid and checked, the sound of the
 // whole range added), and --jobs, which runs the pieces as local processes.
 // Depends on ffmpeg and ffprobe for videos, and on the engine for the sound.
 #pragma once
@@ -39,6 +40,7 @@ struct PieceInfo {
     std::string version;   // of the program
     // Found in the file, not in its description.
     std::string codec;     // "h264", "vp9"
+    std::string timeBase;  // of its video stream, "1/1000"
     int64_t packets = -1;  // video frames the file holds
 };
 
@@ -54,6 +56,16 @@ bool parsePiece(const std::string& text, PieceInfo& piece);
 // Sorts `pieces` by number. Empty when they are the complete, consecutive
 // pieces of one render; else the reason, naming the files.
 std::string checkPieces(std::vector<PieceInfo>& pieces);
+
+// The timestamp of frame k of a render at `rate` in a stream whose time base
+// is tbNum/tbDen seconds, rounded as ffmpeg rounds it (half away from zero):
+// where the unsplit render puts that frame.
+int64_t gridTimestamp(int64_t k, const FrameRate& rate, int64_t tbNum, int64_t tbDen);
+
+// Empty when `pts` (a video's frames' timestamps, in any order) are exactly
+// the grid of `frames` frames at `rate` in time base tbNum/tbDen, from the
+// first frame on; else what is off, for a message.
+std::string checkOnGrid(std::vector<int64_t> pts, int64_t frames, const FrameRate& rate, int64_t tbNum, int64_t tbDen);
 
 // A short fingerprint of the data archive's bytes; empty when it cannot be read.
 std::string archiveFingerprint(const std::string& path);

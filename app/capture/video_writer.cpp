@@ -129,14 +129,20 @@ OutputSpec describeOutput(const std::string& path, int width, int height, const 
     return spec;
 }
 
+std::string checkOutputOptions(const OutputSpec& spec) {
+    // H.264 in 4:2:0 needs both sides even; VP9 pads odd sizes itself.
+    if (spec.kind == OutputKind::Video && spec.container != "webm" && (spec.width % 2 || spec.height % 2)) {
+        return "--render " + spec.path + ": H.264 video needs an even width and height, not " +
+               std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+               " (choose an even --resolution, or a .webm file)";
+    }
+    return "";
+}
+
 std::string checkOutput(const OutputSpec& spec) {
     if (spec.kind == OutputKind::Video) {
-        // H.264 in 4:2:0 needs both sides even; VP9 pads odd sizes itself.
-        if (spec.container != "webm" && (spec.width % 2 || spec.height % 2)) {
-            return "--render " + spec.path + ": H.264 video needs an even width and height, not " +
-                   std::to_string(spec.width) + "x" + std::to_string(spec.height) +
-                   " (choose an even --resolution, or a .webm file)";
-        }
+        const std::string refusal = checkOutputOptions(spec);
+        if (!refusal.empty()) return refusal;
         if (findOnPath("ffmpeg").empty()) {
             return "--render " + spec.path + ": ffmpeg was not found " + kProgramsFrom + " (" + kFfmpegInstall +
                    ", or render PNG frames into a folder)";

@@ -66,6 +66,9 @@ OutputSpec describeOutput(const std::string& path, int width, int height, const 
 // Everything that can be refused before any work: codec size limits, a missing
 // ffmpeg, a folder or file that cannot be written. Empty when fine.
 std::string checkOutput(const OutputSpec& spec);
+// Only what the options decide (the codec's size limits), not the machine:
+// what --check asks of a render that will run elsewhere.
+std::string checkOutputOptions(const OutputSpec& spec);
 
 class FrameSink {
 public:

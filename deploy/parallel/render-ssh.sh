@@ -1,7 +1,8 @@
 #!/bin/sh
 # Renders the show in PIECES pieces with GNU parallel over ssh: each piece
 # renders in the folder REMOTE_DIR on one of the hosts and comes back (rsync)
-# into OUT.pieces/ here; then they are joined into OUT here. Nothing is
+# into OUT.pieces/ here; then they are joined into OUT here. The piece count
+# and the options are checked here first (lumivarre --check). Nothing is
 # deleted, here or there: the pieces stay in REMOTE_DIR on the hosts until
 # you remove them (which must not be done where REMOTE_DIR is this folder).
 # Needs GNU parallel, lumivarre, ffmpeg and rsync here, and on every host
@@ -14,6 +15,7 @@
 # (a data archive other than the program's own, a path valid here and there),
 # PARALLEL_SSH (the ssh command GNU parallel uses, `ssh`).
 set -eu
+me=render-ssh.sh
 hosts=${1:?usage: render-ssh.sh HOSTS OUT [render options]}
 out=${2:?usage: render-ssh.sh HOSTS OUT [render options]}
 shift 2
@@ -21,6 +23,14 @@ pieces=${PIECES:-16}
 remote=${REMOTE_DIR:-lumivarre-render}
 program=${LUMIVARRE:-lumivarre}
 folder=$out.pieces
+
+case $pieces in '' | *[!0-9]*) ok=no ;; *) [ "$pieces" -ge 1 ] 2>/dev/null && ok=yes || ok=no ;; esac
+[ "$ok" = yes ] || { echo "$me: PIECES must be a whole number from 1 up, not '$pieces'" >&2; exit 2; }
+# The program here checks the options (and that there are no more pieces
+# than frames) before any host is asked to render.
+command -v "$program" >/dev/null || { echo "$me: $program is not installed here (set LUMIVARRE)" >&2; exit 1; }
+"$program" ${LUMIVARRE_DATA:+--data "$LUMIVARRE_DATA"} --check \
+    --render "$folder/part-$pieces.mkv" --segment "$pieces/$pieces" "$@" >/dev/null
 
 # Every host must be able to render and to send its piece back; without
 # rsync, GNU parallel stops at the first --return.

@@ -8,4 +8,5 @@
 set -eu
 out=${1:?usage: sbatch join.sbatch OUT FOLDER}
 folder=${2:?usage: sbatch join.sbatch OUT FOLDER}
+echo "lumivarre join of $folder into $out on $(hostname), job ${SLURM_JOB_ID:-?}, from $(date '+%F %T')"
 exec "${LUMIVARRE:-lumivarre}" ${LUMIVARRE_DATA:+--data "$LUMIVARRE_DATA"} --join "$out" "$folder"/part-*.mkv

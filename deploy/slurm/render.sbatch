@@ -3,6 +3,8 @@
 # K of N into FOLDER/part-K.mkv (FOLDER on a file system every node shares).
 # submit.sh submits it with the join; alone, for pieces K, L, ... of N:
 #   sbatch --array=K,L render.sbatch FOLDER N [render options]
+# Its output (slurm-JOB_K.out) begins with the piece, its frames and the
+# node, so even the log of a piece killed at once says what it was.
 # Environment (passed on by sbatch): LUMIVARRE (the program, `lumivarre`),
 # LUMIVARRE_DATA (a data archive other than the program's own).
 #SBATCH --job-name=lumivarre-piece
@@ -12,5 +14,8 @@ folder=${1:?usage: sbatch --array=1-N render.sbatch FOLDER N [render options]}
 n=${2:?usage: sbatch --array=1-N render.sbatch FOLDER N [render options]}
 shift 2
 k=${SLURM_ARRAY_TASK_ID:?render.sbatch runs as a task of a job array (sbatch --array=...)}
-exec "${LUMIVARRE:-lumivarre}" ${LUMIVARRE_DATA:+--data "$LUMIVARRE_DATA"} \
-    --render "$folder/part-$k.mkv" --segment "$k/$n" "$@"
+program=${LUMIVARRE:-lumivarre}
+echo "lumivarre piece $k of $n on $(hostname), job ${SLURM_ARRAY_JOB_ID:-?}_$k, into $folder/part-$k.mkv, from $(date '+%F %T')"
+# Says the piece's frames (and stops here if this node's program refuses the options).
+"$program" ${LUMIVARRE_DATA:+--data "$LUMIVARRE_DATA"} --check --render "$folder/part-$k.mkv" --segment "$k/$n" "$@"
+exec "$program" ${LUMIVARRE_DATA:+--data "$LUMIVARRE_DATA"} --render "$folder/part-$k.mkv" --segment "$k/$n" "$@"

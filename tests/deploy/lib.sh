@@ -1,6 +1,8 @@
 # Shared by the tests of the render recipes in deploy/: the small render they
 # all make, and the checks of a joined video against the same range rendered
 # in one go. Sourced by sh; BIN and DATA are absolute paths set by the caller.
+# Pieces of this range last no whole number of milliseconds (3 pieces of 40
+# frames at 30 fps), which a join must still place exactly.
 
 # A few seconds of a busy passage, small. --crf 0 (lossless H.264) makes the
 # decoded frames of a joined video those of the unsplit render exactly.
@@ -30,6 +32,8 @@ wait_for() {
 video_frames() {
     ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$1"
 }
+# Every frame's timestamp, in order: a join must put each where the unsplit render has it.
+frame_times() { ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 "$1" | sort -n | md5sum; }
 decoded_pictures() { ffmpeg -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#' | cut -d, -f6 | md5sum; }
 decoded_sound() { ffmpeg -v error -i "$1" -map 0:a -f md5 -; }
 sound_samples() { ffmpeg -v error -i "$1" -map 0:a -f s16le -ac 1 - | wc -c | awk '{ print $1 / 2 }'; }
@@ -48,11 +52,13 @@ check_joined() {
     [ -s "$joined" ] || fail "$joined was not written"
     frames=$(video_frames "$joined")
     [ "$frames" = "$RANGE_FRAMES" ] || fail "$joined holds $frames frames, not $RANGE_FRAMES"
+    [ "$(frame_times "$joined")" = "$(frame_times "$whole")" ] ||
+        fail "$joined: the frames' timestamps differ from the unsplit render's"
     [ "$(decoded_pictures "$joined")" = "$(decoded_pictures "$whole")" ] ||
         fail "$joined: the decoded frames differ from the unsplit render's"
     samples=$(sound_samples "$joined")
     [ "$samples" -ge $((RANGE_FRAMES * 48000 / 30)) ] || fail "$joined holds $samples samples of sound, not the whole range"
     [ "$(decoded_sound "$joined")" = "$(decoded_sound "$whole")" ] ||
         fail "$joined: the sound differs from the unsplit render's"
-    echo "$joined: $frames frames, the unsplit render's pictures and its $samples samples of sound"
+    echo "$joined: $frames frames at the unsplit render's times, its pictures and its $samples samples of sound"
 }

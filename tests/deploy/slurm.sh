@@ -1,10 +1,14 @@
 #!/bin/sh
 # deploy/slurm/submit.sh on a one-node Slurm: munged, slurmctld and slurmd
 # configured in a temporary folder, on 127.0.0.1 and ports of their own.
-# Three pieces; piece 2 is killed part-way, so the join never runs; --join by
-# hand refuses that piece's file by name; the piece is submitted again as the
-# README says (ONLY=2), and that join holds every frame and the whole
-# range's sound. Every daemon started here is stopped on the way out.
+# First what submit.sh must refuse before it makes or submits anything. Then
+# three pieces: piece 3 is frozen (SIGSTOP) and piece 2 killed part-way, and
+# piece 2 is submitted again as the README says (ONLY=2) while piece 3 still
+# runs: the new join must wait for piece 3 even once the new piece 2 is done,
+# the first join must never run, and the one join holds every frame at its
+# time and the whole range's sound. The killed piece's log says what it was,
+# and --join by hand refuses its file by name. Every daemon started here is
+# stopped on the way out.
 # Usage: sh slurm.sh BIN DATA   (as root; slurmctld, slurmd, munge installed)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -96,41 +100,76 @@ wait_job() {
 }
 
 cd "$tmp/work" || exit 1
-render_unsplit "$tmp/whole.mkv"
 export LUMIVARRE="$BIN" LUMIVARRE_DATA="$DATA"
 submit="$here/../../deploy/slurm/submit.sh"
+
+# Refused before anything is made or submitted: one line, exit code 2, no
+# folder, no job.
+refused() {
+    expect=$1
+    shift
+    # shellcheck disable=SC2086
+    env "$@" >out 2>err && fail "submit.sh took: $*"
+    [ "$(wc -l <err)" = 1 ] || { cat err; fail "submit.sh said more than one line for: $*"; }
+    grep -q -- "$expect" err || { cat err; fail "submit.sh did not say '$expect' for: $*"; }
+    [ ! -e bad.mkv.pieces ] || fail "submit.sh made a folder for: $*"
+    [ -z "$(squeue -h -o %i)" ] || fail "submit.sh submitted a job for: $*"
+    echo "slurm: refused $(cat err)"
+}
+# shellcheck disable=SC2086
+{
+    refused "N must be a whole number" sh "$submit" bad.mkv 0 $RANGE_OPTIONS
+    refused "N must be a whole number" sh "$submit" bad.mkv -1 $RANGE_OPTIONS
+    refused "N must be a whole number" sh "$submit" bad.mkv three $RANGE_OPTIONS
+    refused "120 frames cannot make 500 pieces" sh "$submit" bad.mkv 500 $RANGE_OPTIONS
+    refused "was not expected: --bogus" sh "$submit" bad.mkv 3 $RANGE_OPTIONS --bogus
+    refused "ONLY must name pieces" ONLY=2x sh "$submit" bad.mkv 3 $RANGE_OPTIONS
+    refused "at most 12 CPUs" CPUS_PER_PIECE=64 sh "$submit" bad.mkv 3 $RANGE_OPTIONS
+}
+
+render_unsplit "$tmp/whole.mkv"
 # shellcheck disable=SC2086
 ids=$(sh "$submit" show.mkv 3 $RANGE_OPTIONS --progress) || { show_logs; fail "submit.sh failed"; }
 array=$(echo "$ids" | sed -n 's/.*job array \([0-9]*\);.*/\1/p')
 join=$(echo "$ids" | sed -n 's/.*join: job \([0-9]*\).*/\1/p')
 [ -n "$array" ] && [ -n "$join" ] || fail "submit.sh did not name its jobs: $ids"
 
-# Piece 2 killed, with all it started, once its file is there (ffmpeg makes
-# it once it has its first frame) and it has drawn a frame (its progress
-# bar, in its Slurm output, counts them).
-wait_for "test -e show.mkv.pieces/part-2.mkv" 180 || { show_logs; fail "piece 2 never began its file"; }
-wait_for "tr '\\r' '\\n' <slurm-${array}_2.out | grep -Eq '^\\[.* [1-9][0-9]*/40 frames'" 180 ||
-    { show_logs; fail "piece 2 never drew a frame"; }
-scancel --signal=KILL "${array}_2"
-states=$(wait_job "$array" 180)
-echo "$states" | grep -q COMPLETED || fail "pieces 1 and 3 did not complete: $states"
+# A piece has drawn a frame once its progress bar, in its Slurm output, counts one.
+drawn() {
+    wait_for "tr '\\r' '\\n' <slurm-${array}_$1.out | grep -Eq '^\\[.* [1-9][0-9]*/40 frames'" 180 ||
+        { show_logs; fail "piece $1 never drew a frame"; }
+}
+# Piece 3 frozen while it renders, piece 2 killed with all it started.
+drawn 3
+scancel --full --signal=STOP "${array}_3"
+drawn 2
+scancel --full --signal=KILL "${array}_2"
+wait_for "! state ${array}_2 | grep -Eq 'RUNNING|COMPLETING'" 60 || fail "piece 2 did not end"
 task2=$(state "${array}_2")
 case "$task2" in *COMPLETED*) fail "piece 2 finished before it could be killed: make its range longer" ;; esac
-# The join must not run on an incomplete render, nor wait for ever.
-states=$(wait_job "$join" 120)
-[ "$states" = "CANCELLED " ] || { show_logs; fail "the join after a failed piece ended $states, not CANCELLED"; }
-[ ! -e show.mkv ] || fail "show.mkv was written from an incomplete render"
+head -n 1 "slurm-${array}_2.out" | grep -q "^lumivarre piece 2 of 3 on .*part-2.mkv" ||
+    { cat "slurm-${array}_2.out"; fail "the killed piece's log does not say which piece it was"; }
+cp show.mkv.pieces/part-2.mkv killed-2.mkv
 
-# --join names the killed piece.
-"$BIN" --data "$DATA" --join show.mkv show.mkv.pieces/part-*.mkv 2>refusal && fail "--join took the killed piece"
-grep -q "show.mkv.pieces/part-2.mkv" refusal || { cat refusal; fail "--join did not name the killed piece"; }
-echo "slurm: piece 2 killed ($task2), join cancelled, --join says: $(cat refusal)"
-
-# The README's way again: the same command with ONLY=2.
+# The README's way: the same command with ONLY=2, while piece 3 still runs.
 # shellcheck disable=SC2086
 ids=$(ONLY=2 sh "$submit" show.mkv 3 $RANGE_OPTIONS --progress) || { show_logs; fail "submit.sh ONLY=2 failed"; }
-join=$(echo "$ids" | sed -n 's/.*join: job \([0-9]*\).*/\1/p')
-states=$(wait_job "$join" 180)
+array2=$(echo "$ids" | sed -n 's/.*job array \([0-9]*\);.*/\1/p')
+join2=$(echo "$ids" | sed -n 's/.*join: job \([0-9]*\).*/\1/p')
+states=$(wait_job "$array2" 180)
+[ "$states" = "COMPLETED " ] || { show_logs; fail "piece 2 rendered again ended $states"; }
+# Piece 3 is still frozen: the join must not have run.
+sleep 3
+[ "$(state "$join2")" = "PENDING " ] || { show_logs; fail "the join ran while piece 3 was still rendering: $(state "$join2")"; }
+scancel --full --signal=CONT "${array}_3"
+states=$(wait_job "$join2" 300)
 [ "$states" = "COMPLETED " ] || { show_logs; cat ./*.out; fail "the join after piece 2 was rendered again ended $states"; }
+[ "$(state "$join")" = "CANCELLED " ] || fail "the first join ended $(state "$join"), not CANCELLED (replaced)"
 check_joined show.mkv "$tmp/whole.mkv"
-echo "slurm: 3 pieces as a job array, one killed and rendered again, joined"
+
+# --join names the killed piece.
+"$BIN" --data "$DATA" --join by-hand.mkv show.mkv.pieces/part-1.mkv killed-2.mkv show.mkv.pieces/part-3.mkv 2>refusal &&
+    fail "--join took the killed piece"
+grep -q "killed-2.mkv" refusal || { cat refusal; fail "--join did not name the killed piece"; }
+echo "slurm: piece 2 killed ($task2), --join says: $(cat refusal)"
+echo "slurm: 3 pieces as a job array, one killed and rendered again while another ran, one join, exact"
