@@ -102,7 +102,7 @@ build_ffmpeg() {
     --enable-encoder=libx264,aac \
     --enable-muxer=matroska,mp4,mov \
     --enable-parser=h264,aac \
-    --enable-bsf=aac_adtstoasc,h264_mp4toannexb,extract_extradata \
+    --enable-bsf=aac_adtstoasc,h264_mp4toannexb,extract_extradata,setts \
     --enable-filter=scale,format,aresample,aformat,anull,null,fps,trim,atrim
   cp "$top/build/ffmpeg/ffmpeg.exe" "$top/build/ffmpeg/ffprobe.exe" "$top/bin/"
 }
