@@ -48,5 +48,16 @@ expect -GL_ARB_shadow 1 "$shadow"
 expect -GL_ARB_shadow 1 "$shadow" --render "$out/clip.mp4" --from 1000 --to 1100
 expect -GL_ARB_shadow 1 "$shadow" --bench --from 1000 --to 1100
 
+# --gl es3 on a driver that gives no OpenGL ES 3.0 context (Mesa told to
+# offer ES 2.0 at most): one clear line naming what is missing, exit code 1.
+MESA_GLES_VERSION_OVERRIDE=2.0 run_limited 120 "$BIN" --data "$DATA" --resolution 64x48 --gl es3 \
+    --screenshot 1000 --output "$out/frame.png" >"$out/stdout" 2>"$out/stderr"
+code=$?
+[ "$code" -eq 1 ] || { echo "FAIL no ES 3.0: exit code $code, expected 1"; failed=1; }
+grep -q "OpenGL ES 3.0 context (--gl es3)" "$out/stderr" ||
+    { echo "FAIL no ES 3.0: stderr does not say so"; cat "$out/stderr"; failed=1; }
+[ "$(wc -l <"$out/stderr")" -eq 1 ] || { echo "FAIL no ES 3.0: more than one line"; cat "$out/stderr"; failed=1; }
+[ ! -e "$out/frame.png" ] || { echo "FAIL no ES 3.0: a picture was written"; failed=1; }
+
 [ "$failed" -eq 0 ] && echo "every refusal as expected"
 exit "$failed"
