@@ -137,8 +137,6 @@ void gxBegin(GxEnum mode);
 void gxEnd();
 void gxVertex2f(float x, float y);
 void gxVertex2i(int x, int y);
-void gxVertex3f(float x, float y, float z);
-void gxVertex3fv(const float* xyz);
 void gxTexCoord2f(float s, float t);
 void gxTexCoord2i(int s, int t);
 void gxMultiTexCoord2f(GxEnum unit, float s, float t);
@@ -180,7 +178,6 @@ void gxEnable(GxEnum cap);
 void gxDisable(GxEnum cap);
 void gxBlendFunc(GxEnum source, GxEnum destination);
 void gxDepthMask(bool write);
-void gxColorMaskAll();
 // Width in pixels of the target; smoothing is gxEnable(GX_LINE_SMOOTH).
 void gxLineWidth(float width);
 // The nicest line smoothing the driver has (lines stay state, see above).

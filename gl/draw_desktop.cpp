@@ -131,16 +131,6 @@ void gxVertex2i(int x, int y) {
     glVertex2i(x, y);
 }
 
-void gxVertex3f(float x, float y, float z) {
-    if (es3()) return gx_es3::vertex3f(x, y, z);
-    glVertex3f(x, y, z);
-}
-
-void gxVertex3fv(const float* xyz) {
-    if (es3()) return gx_es3::vertex3fv(xyz);
-    glVertex3fv(xyz);
-}
-
 void gxTexCoord2f(float s, float t) {
     if (es3()) return gx_es3::texCoord2f(s, t);
     glTexCoord2f(s, t);
@@ -206,11 +196,6 @@ void gxBlendFunc(GxEnum source, GxEnum destination) {
 void gxDepthMask(bool write) {
     if (es3()) return gx_es3::depthMask(write);
     glDepthMask(write ? GL_TRUE : GL_FALSE);
-}
-
-void gxColorMaskAll() {
-    if (es3()) return gx_es3::colorMaskAll();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void gxLineWidth(float width) {

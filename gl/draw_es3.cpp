@@ -451,7 +451,6 @@ void end() {
 void vertex3f(float x, float y, float z) { s.batcher.vertex(currentVertex(x, y, z)); }
 void vertex2f(float x, float y) { vertex3f(x, y, 0.0f); }
 void vertex2i(int x, int y) { vertex3f(static_cast<float>(x), static_cast<float>(y), 0.0f); }
-void vertex3fv(const float* xyz) { vertex3f(xyz[0], xyz[1], xyz[2]); }
 void texCoord2f(float s_, float t) {
     s.coord[0][0] = s_;
     s.coord[0][1] = t;
@@ -578,12 +577,6 @@ void depthMask(bool write) {
     beforeChange();
     s.depthWrite = write;
     gl.glDepthMask(write ? GL_TRUE : GL_FALSE);
-}
-
-void colorMaskAll() {
-    if (!s.ready) return;
-    beforeChange();
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void lineWidth(float width) {
@@ -739,7 +732,6 @@ void end() {}
 void vertex2f(float, float) {}
 void vertex2i(int, int) {}
 void vertex3f(float, float, float) {}
-void vertex3fv(const float*) {}
 void texCoord2f(float, float) {}
 void texCoord2i(int, int) {}
 void multiTexCoord2f(GxEnum, float, float) {}
@@ -753,7 +745,6 @@ void enable(GxEnum) {}
 void disable(GxEnum) {}
 void blendFunc(GxEnum, GxEnum) {}
 void depthMask(bool) {}
-void colorMaskAll() {}
 void lineWidth(float) {}
 void nicestLineSmoothing() {}
 void viewport(int, int, int, int) {}

@@ -43,6 +43,3 @@ int gxUniformLocation(GxProgram program, const char* uniform);
 // Set on the current program; location -1 is ignored, as GL ignores it.
 void gxUniform1f(int location, float x);
 void gxUniform1i(int location, int x);
-void gxUniform2f(int location, float x, float y);
-void gxUniform3f(int location, float x, float y, float z);
-void gxUniform4f(int location, float x, float y, float z, float w);

@@ -63,17 +63,3 @@ void gxUniform1i(int location, int x) {
     glx.glUniform1iARB(location, x);
 }
 
-void gxUniform2f(int location, float x, float y) {
-    if (es3()) return gx_es3::uniform2f(location, x, y);
-    glx.glUniform2fARB(location, x, y);
-}
-
-void gxUniform3f(int location, float x, float y, float z) {
-    if (es3()) return gx_es3::uniform3f(location, x, y, z);
-    glx.glUniform3fARB(location, x, y, z);
-}
-
-void gxUniform4f(int location, float x, float y, float z, float w) {
-    if (es3()) return gx_es3::uniform4f(location, x, y, z, w);
-    glx.glUniform4fARB(location, x, y, z, w);
-}

@@ -75,15 +75,6 @@ void uniform1f(int location, float x) {
 void uniform1i(int location, int x) {
     if (location != -1) gl.glUniform1i(location, x);
 }
-void uniform2f(int location, float x, float y) {
-    if (location != -1) gl.glUniform2f(location, x, y);
-}
-void uniform3f(int location, float x, float y, float z) {
-    if (location != -1) gl.glUniform3f(location, x, y, z);
-}
-void uniform4f(int location, float x, float y, float z, float w) {
-    if (location != -1) gl.glUniform4f(location, x, y, z, w);
-}
 
 }  // namespace gx_es3
 
@@ -96,9 +87,6 @@ void useProgram(GxProgram) {}
 int uniformLocation(GxProgram, const char*) { return -1; }
 void uniform1f(int, float) {}
 void uniform1i(int, int) {}
-void uniform2f(int, float, float) {}
-void uniform3f(int, float, float, float) {}
-void uniform4f(int, float, float, float, float) {}
 
 }  // namespace gx_es3
 #endif

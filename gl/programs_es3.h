@@ -14,8 +14,5 @@ void useProgram(GxProgram program);
 int uniformLocation(GxProgram program, const char* uniform);
 void uniform1f(int location, float x);
 void uniform1i(int location, int x);
-void uniform2f(int location, float x, float y);
-void uniform3f(int location, float x, float y, float z);
-void uniform4f(int location, float x, float y, float z, float w);
 
 }  // namespace gx_es3

@@ -54,9 +54,6 @@ void gxDepthStorage(GxRenderbuffer depth, int width, int height);
 void gxDeleteFramebuffer(GxFramebuffer& framebuffer);
 void gxDeleteRenderbuffer(GxRenderbuffer& renderbuffer);
 
-// Binds for drawing and reading. The engine's orbBindFramebuffer is the one
-// the render chain calls: it also keeps the picture's row order.
-void gxBindFramebuffer(GxFramebuffer framebuffer);
 // Makes `texture` the colour image and `depth` the depth image of the bound
 // framebuffer.
 void gxAttachColourAndDepth(unsigned int texture, GxRenderbuffer depth);

@@ -122,11 +122,6 @@ void gxDeleteRenderbuffer(GxRenderbuffer& renderbuffer) {
     renderbuffer = {};
 }
 
-void gxBindFramebuffer(GxFramebuffer framebuffer) {
-    if (es3()) return gx_es3::bindFramebuffer(framebuffer);
-    glx.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer.id);
-}
-
 void gxAttachColourAndDepth(unsigned int texture, GxRenderbuffer depth) {
     if (es3()) return gx_es3::attachColourAndDepth(texture, depth);
     glx.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);

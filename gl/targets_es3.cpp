@@ -44,12 +44,6 @@ void deleteRenderbuffer(GxRenderbuffer& renderbuffer) {
     renderbuffer = {};
 }
 
-void bindFramebuffer(GxFramebuffer framebuffer) {
-    // What is queued belongs to the target bound until now.
-    drawQueued();
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id);
-}
-
 void attachColourAndDepth(unsigned int texture, GxRenderbuffer depth) {
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.id);
@@ -80,7 +74,6 @@ GxRenderbuffer makeRenderbuffer() { return {}; }
 void depthStorage(GxRenderbuffer, int, int) {}
 void deleteFramebuffer(GxFramebuffer& framebuffer) { framebuffer = {}; }
 void deleteRenderbuffer(GxRenderbuffer& renderbuffer) { renderbuffer = {}; }
-void bindFramebuffer(GxFramebuffer) {}
 void attachColourAndDepth(unsigned int, GxRenderbuffer) {}
 GxStatus framebufferStatus() { return {}; }
 

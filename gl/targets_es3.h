@@ -15,7 +15,6 @@ GxRenderbuffer makeRenderbuffer();
 void depthStorage(GxRenderbuffer depth, int width, int height);
 void deleteFramebuffer(GxFramebuffer& framebuffer);
 void deleteRenderbuffer(GxRenderbuffer& renderbuffer);
-void bindFramebuffer(GxFramebuffer framebuffer);
 void attachColourAndDepth(unsigned int texture, GxRenderbuffer depth);
 GxStatus framebufferStatus();
 
