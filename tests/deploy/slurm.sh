@@ -15,6 +15,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 BIN=$(realpath "$1")
 DATA=$(realpath "$2")
 . "$here/lib.sh"
+# Pieces must still be drawing when they are frozen or killed: a longer range
+# than the other recipes' tests (3 pieces of 120 frames, still no whole
+# number of milliseconds each).
+RANGE_OPTIONS="--from 60000 --to 72000 --fps 30 --resolution 192x108 --crf 0"
+RANGE_FRAMES=360
+PIECE_FRAMES=$((RANGE_FRAMES / 3))
 for tool in munged slurmctld slurmd sbatch scontrol; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (packages munge, slurmctld, slurmd)"
 done
@@ -121,7 +127,7 @@ refused() {
     refused "N must be a whole number" sh "$submit" bad.mkv 0 $RANGE_OPTIONS
     refused "N must be a whole number" sh "$submit" bad.mkv -1 $RANGE_OPTIONS
     refused "N must be a whole number" sh "$submit" bad.mkv three $RANGE_OPTIONS
-    refused "120 frames cannot make 500 pieces" sh "$submit" bad.mkv 500 $RANGE_OPTIONS
+    refused "$RANGE_FRAMES frames cannot make 500 pieces" sh "$submit" bad.mkv 500 $RANGE_OPTIONS
     refused "was not expected: --bogus" sh "$submit" bad.mkv 3 $RANGE_OPTIONS --bogus
     refused "ONLY must name pieces" ONLY=2x sh "$submit" bad.mkv 3 $RANGE_OPTIONS
     refused "at most 12 CPUs" CPUS_PER_PIECE=64 sh "$submit" bad.mkv 3 $RANGE_OPTIONS
@@ -135,14 +141,26 @@ join=$(echo "$ids" | sed -n 's/.*join: job \([0-9]*\).*/\1/p')
 [ -n "$array" ] && [ -n "$join" ] || fail "submit.sh did not name its jobs: $ids"
 
 # A piece has drawn a frame once its progress bar, in its Slurm output, counts one.
+progress() { tr '\r' '\n' <"slurm-${array}_$1.out" | grep -Eo "[0-9]+/$PIECE_FRAMES frames" | tail -n 1; }
 drawn() {
-    wait_for "tr '\\r' '\\n' <slurm-${array}_$1.out | grep -Eq '^\\[.* [1-9][0-9]*/40 frames'" 180 ||
-        { show_logs; fail "piece $1 never drew a frame"; }
+    wait_for "progress $1 | grep -q '^[1-9]'" 180 || { show_logs; fail "piece $1 never drew a frame"; }
 }
-# Piece 3 frozen while it renders, piece 2 killed with all it started.
-drawn 3
-scancel --full --signal=STOP "${array}_3"
-drawn 2
+# Freezes pieces with all they started, as soon as both have drawn a frame,
+# and makes sure each was frozen part-way: the bar always shows the last
+# frame, and a piece's file is finished only after it.
+freeze() {
+    for k in "$@"; do drawn "$k"; done
+    for k in "$@"; do scancel --full --signal=STOP "${array}_$k"; done
+    sleep 1
+    for k in "$@"; do
+        case "$(progress "$k")" in
+        "$PIECE_FRAMES/$PIECE_FRAMES frames") fail "piece $k finished before it could be frozen: make the range longer" ;;
+        esac
+    done
+}
+# Piece 3 frozen while it renders, piece 2 frozen and then killed with all it
+# started.
+freeze 3 2
 scancel --full --signal=KILL "${array}_2"
 wait_for "! state ${array}_2 | grep -Eq 'RUNNING|COMPLETING'" 60 || fail "piece 2 did not end"
 task2=$(state "${array}_2")
