@@ -27,7 +27,8 @@ PACKAGE_TEST_DEB_PACKAGES := $(PACKAGE_DEB_PACKAGES) lintian desktop-file-utils 
   bash-completion mmdebstrap
 
 .PHONY: run test deps build bench screenshots references fullshow clean sanitize sanitize-build fuzz fuzz-run \
-  deploy-test install package package-test install-deps package-deps package-test-deps windows windows-test
+  deploy-test install package package-test install-deps package-deps package-test-deps windows windows-test \
+  web web-serve web-test
 
 # $(call install_missing,PACKAGES): installs those of the Debian PACKAGES that are missing.
 define install_missing
@@ -216,5 +217,29 @@ windows-test: windows
 	sh tools/windows/wine_video_check.sh $(WINDOWS_BUILD) "$$ffmpeg_exe"
 	JOBS=$(JOBS) sh packaging/reproducible_check.sh windows $(WINDOWS_BUILD) $(DIST)/lumivarre-$(VERSION)-win64.zip $(BUILD)
 
+# The show in a web browser: WebAssembly and WebGL 2, built with Debian's
+# Emscripten against libraries built from Debian's sources
+# (tools/web/deps.sh, cached outside the build), into dist/web/: the page,
+# its script and wasm, and the same data.pak. `make web-serve` serves it on
+# 127.0.0.1; `make web-test` drives it in headless Chromium.
+WEB_BUILD ?= build-web
+WEB_DIST := $(DIST)/web
+PORT ?= 8000
+
+web: build
+	@prefix=$$(sh tools/web/deps.sh | tail -n 1) && [ -d "$$prefix" ] && \
+	. tools/web/emscripten_env.sh && \
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DLUMIVARRE_WEB_PREFIX="$$prefix" -DLUMIVARRE_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
+	. tools/web/emscripten_env.sh && cmake --build $(WEB_BUILD) -j $(JOBS) --target lumivarre
+	rm -rf $(WEB_DIST) && cmake --install $(WEB_BUILD) --prefix $(WEB_DIST) >/dev/null
+	@echo "web: $(WEB_DIST)/ ($$(du -sh $(WEB_DIST) | cut -f1)); make web-serve serves it"
+
+web-serve: web
+	python3 tools/web/serve.py $(WEB_DIST) $(PORT)
+
+web-test: web
+	sh tests/web/run.sh $(WEB_DIST) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(DIST)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD) $(WEB_BUILD) $(DIST)

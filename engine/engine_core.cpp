@@ -42,7 +42,7 @@ void throwText(const char* format, ...) {
     throw static_cast<const char*>(text);
 }
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
 constexpr bool kHeadlessOnOffscreenDriver = false;
 #else
 constexpr bool kHeadlessOnOffscreenDriver = true;
@@ -232,7 +232,8 @@ void orbInitEx(int width, int height, int bitsPerPixel, bool fullscreen, bool so
     // and this thread waiting for it for ever.
     // Override: an SDL_VIDEODRIVER left in the environment must not put a
     // headless run on a real display. Windows has no EGL for the offscreen
-    // driver: there the headless window is a hidden one on the desktop.
+    // driver: there the headless window is a hidden one on the desktop; in a
+    // browser it is the page's canvas.
     const bool offscreen = e.options.headless && kHeadlessOnOffscreenDriver;
     if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // A display server may turn away a connection made moments after this

@@ -275,7 +275,13 @@ void texturesBeginDecode() {
     // Loads SDL_image's decoders once, here, before threads would race to.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     // One core is the main thread's, which loads the GL driver meanwhile.
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+#ifdef __EMSCRIPTEN__
+    // A browser starts its threads ahead, from a pool of a fixed size
+    // (tools/web/web.cmake), that the archive reader and the song's threads
+    // share: a thread beyond it would start only after start-up.
+    cores = std::min(cores, 3u);
+#endif
     const size_t workerCount = std::min<size_t>(count, cores > 2 ? cores - 1 : 1);
     for (size_t w = 0; w < workerCount; ++w) {
         SDL_Thread* worker = SDL_CreateThread(decodeWorker, "decode", &p);

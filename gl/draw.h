@@ -104,6 +104,13 @@ void gxSelect(GxBackEnd backEnd);
 GxBackEnd gxSelected();
 // "desktop" or "es3", as --gl spells them.
 const char* gxBackEndName(GxBackEnd backEnd);
+// The browser's WebGL 2 is ES 3.0 and nothing else: there the desktop
+// branches are never taken (the optimiser drops them and their GL 1.x calls).
+#ifdef __EMSCRIPTEN__
+constexpr bool kGxDesktopBuilt = false;
+#else
+constexpr bool kGxDesktopBuilt = true;
+#endif
 
 // Called once the context is current (makes the ES 3 back end's buffers and
 // programs; on the desktop it does nothing) and once before it goes. A false

@@ -34,7 +34,7 @@ GxBackEnd s_backEnd = GxBackEnd::desktop;
 // instead (gxColorArray(nullptr)) and back on by the next colour array.
 bool s_colourArrayOff = false;
 
-inline bool es3() { return s_backEnd == GxBackEnd::es3; }
+inline bool es3() { return !kGxDesktopBuilt || s_backEnd == GxBackEnd::es3; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ inline bool es3() { return s_backEnd == GxBackEnd::es3; }
 // ---------------------------------------------------------------------------
 
 void gxSelect(GxBackEnd backEnd) { s_backEnd = backEnd; }
-GxBackEnd gxSelected() { return s_backEnd; }
+GxBackEnd gxSelected() { return kGxDesktopBuilt ? s_backEnd : GxBackEnd::es3; }
 const char* gxBackEndName(GxBackEnd backEnd) { return backEnd == GxBackEnd::es3 ? "es3" : "desktop"; }
 
 bool gxInit() {

@@ -15,7 +15,7 @@
 
 namespace {
 
-inline bool es3() { return gxSelected() == GxBackEnd::es3; }
+inline bool es3() { return !kGxDesktopBuilt || gxSelected() == GxBackEnd::es3; }
 
 // Copies sample 0 of each pixel of the picture into an ordinary texture, row
 // for row, so that the copy is read back top row first like the picture.

@@ -10,7 +10,7 @@
 
 namespace {
 
-inline bool es3() { return gxSelected() == GxBackEnd::es3; }
+inline bool es3() { return !kGxDesktopBuilt || gxSelected() == GxBackEnd::es3; }
 
 }  // namespace
 

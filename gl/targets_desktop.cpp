@@ -9,7 +9,7 @@
 
 namespace {
 
-inline bool es3() { return gxSelected() == GxBackEnd::es3; }
+inline bool es3() { return !kGxDesktopBuilt || gxSelected() == GxBackEnd::es3; }
 
 // Tested in this order; the walk stops at the first empty slot.
 const char* const kRequiredShaderExtensions[64] = {

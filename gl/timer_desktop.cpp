@@ -10,7 +10,7 @@ static_assert(sizeof(GxTimestamp) == sizeof(GLuint), "an array of stamps is an a
 
 namespace {
 
-inline bool es3() { return gxSelected() == GxBackEnd::es3; }
+inline bool es3() { return !kGxDesktopBuilt || gxSelected() == GxBackEnd::es3; }
 
 // The queries' names, as the driver takes an array of them.
 GLuint* names(GxTimestamp* stamps) { return reinterpret_cast<GLuint*>(stamps); }

@@ -65,8 +65,8 @@ add_custom_command(
 # Files of the Linux program that have no place in this one: the loader of
 # the GTK dialog module and the module itself (app/dialog/setup_dialog_win32.cpp
 # is the dialog here), and the entry, which the program adds itself below.
-# Per-system twins are told by their names: *_posix.cpp and *_gtk.cpp stay
-# out, *_win32.cpp come in.
+# Per-system twins are told by their names: *_posix.cpp, *_web.cpp and
+# *_gtk.cpp stay out, *_win32.cpp come in.
 set(LUMIVARRE_LINUX_ONLY
   app/dialog/setup_dialog.cpp
   app/dialog/dialog_module.cpp
@@ -83,7 +83,7 @@ function(windows_layer name)
     file(GLOB found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|_posix\\.cpp$|console_win32\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_gtk\\.cpp$|_posix\\.cpp$|_web\\.cpp$|console_win32\\.cpp$")
   foreach(pending ${LUMIVARRE_LINUX_ONLY} ${LUMIVARRE_WINDOWS_PENDING})
     list(REMOVE_ITEM sources ${pending})
   endforeach()

@@ -1,4 +1,4 @@
-# Shell helpers shared by the Windows build's scripts (deps.sh, ffmpeg.sh):
+# Shell helpers shared by the cross-builds' scripts (tools/windows/, tools/web/):
 # Debian packages and source packages, and stamped build steps. Sourced, not
 # run; the caller sets log_name, packages, sudo and, before fetch or step, top.
 
