@@ -5,8 +5,10 @@
 //   pictures   every reference moment (tests/reference/*.list, one page per
 //              list, as the references were drawn) within PSNR_DB of the
 //              desktop's picture
-//   end        ?start near the end: the music clock runs with the wall
-//              clock, frames are drawn, and the show ends with the music
+//   end        ?start 12 s before the end: once drawing has settled (the
+//              first frames compile SwiftShader's programs, while the music
+//              plays on), the music clock runs with the wall clock, frames
+//              are drawn, and the show ends with the music
 //   escape     Escape fades out and ends the show long before the music
 //   archive    a damaged and a missing data.pak: state "error" and the
 //              desktop program's own text on the page
@@ -165,15 +167,22 @@ try {
 
   // ----------------------------------------------------------------- end
   {
-    const { page, errors } = await openPage(`${served.url}?start=224000`);
+    const { page, errors } = await openPage(`${served.url}?start=215500`);
     await startFromForm(page);
-    await page.waitForFunction(() => window.lumivarre.frames() > 2, { timeout: 60000, polling: 100 });
+    await page.waitForFunction(() => window.lumivarre.frames() > 10, { timeout: 60000, polling: 100 });
     const [p0, t0] = await page.evaluate(() => [window.lumivarre.position(), performance.now()]);
     await new Promise((r) => setTimeout(r, 2000));
     const [p1, t1] = await page.evaluate(() => [window.lumivarre.position(), performance.now()]);
     const ratio = (p1 - p0) / (t1 - t0);
-    check(p0 >= 224000 && ratio > 0.7 && ratio < 1.3,
+    check(p0 >= 215500 && ratio > 0.7 && ratio < 1.3,
       `the music clock from ${p0.toFixed(0)} ms ran ${(p1 - p0).toFixed(0)} ms in ${(t1 - t0).toFixed(0)} ms of wall clock`);
+    // A smaller window: the canvas shrinks to it, shape kept, and drawing goes on.
+    await page.setViewport({ width: 500, height: 400 });
+    const shrunk = await page.$eval('#canvas', (c) => [c.clientWidth, c.clientHeight]);
+    const framesThen = await page.evaluate(() => window.lumivarre.frames());
+    await page.waitForFunction((n) => window.lumivarre.frames() > n + 3 || window.lumivarre.state() !== 'playing',
+      { timeout: 30000, polling: 100 }, framesThen);
+    check(shrunk[0] === 500 && shrunk[1] === 375, `the canvas in a 500x400 window: ${shrunk.join('x')}`);
     const state = await waitForState(page, ['ended', 'error'], 60);
     const frames = await page.evaluate(() => window.lumivarre.frames());
     const form = await page.$eval('#form', (f) => !f.hidden);
@@ -187,14 +196,17 @@ try {
     const { page, errors } = await openPage(`${served.url}?start=100000`);
     await startFromForm(page, { sound: false });
     await page.waitForFunction(() => window.lumivarre.frames() > 5, { timeout: 60000, polling: 100 });
-    const before = await page.evaluate(() => window.lumivarre.position());
+    const [before, framesBefore] = await page.evaluate(() => [window.lumivarre.position(), window.lumivarre.frames()]);
+    const pressed = Date.now();
     await page.keyboard.press('Escape');
     const state = await waitForState(page, ['ended', 'error'], 30);
-    const last = await page.evaluate(() => window.lumivarre.position());
-    check(state === 'ended', `Escape at ${before.toFixed(0)} ms ended the show: ${state}`);
+    const took = (Date.now() - pressed) / 1000;
+    const fadeFrames = (await page.evaluate(() => window.lumivarre.frames())) - framesBefore;
+    // The fade runs 0.75 s of frame time: never less, and a few slow frames more.
+    check(state === 'ended' && took >= 0.7 && took < 10 && fadeFrames > 1,
+      `Escape at ${before.toFixed(0)} ms faded out over ${fadeFrames} frames in ${took.toFixed(2)} s and ended the show: ${state}`);
     check(errors.length === 0, `no console error in the fade (${errors.join(' | ')})`);
     await page.close();
-    void last;
   }
 
   // ------------------------------------------------------------- archive

@@ -64,6 +64,13 @@ command -v npm >/dev/null || { packages=npm; install_packages; }
 ensure_deb_src
 key=$(cache_key)
 prefix=$cache_root/$key/prefix
+# A library whose recipe changed after a cache was made is built again on its
+# own, instead of the whole cache under a new key: its stamp names a revision.
+sdl2_image_revision=2
+if [ -d "$cache_root/$key/stamps" ] &&
+   [ "$(cat "$cache_root/$key/stamps/libsdl2_image.revision" 2>/dev/null)" != "$sdl2_image_revision" ]; then
+  rm -f "$cache_root/$key/stamps/libsdl2_image" "$cache_root/$key/complete"
+fi
 open_cache "$cache_root/$key" "$prefix"
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
@@ -125,11 +132,12 @@ build_libsdl2() {
 }
 build_libsdl2_image() {
   # Pictures decode with libpng and libjpeg-turbo, as on Linux (stb's JPEG
-  # decoder gives other pixels); the other formats are not needed.
+  # decoder gives other pixels), and SDL_image's own PCX decoder (the font);
+  # the other formats are not needed.
   cmake_build sdl2-image "$(fetch libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=OFF \
-    -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
+    -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=ON -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
     -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2" $zlib_options \
     -DPNG_PNG_INCLUDE_DIR="$prefix/include" -DPNG_LIBRARY="$prefix/lib/libpng16.a" \
@@ -161,6 +169,7 @@ build_cli11() {
 
 for s in $sources; do step "$(echo "$s" | tr '.-' '__')"; done
 step cli11
+echo "$sdl2_image_revision" >"$top/stamps/libsdl2_image.revision"
 echo "$(( $(now) - t0 ))" >"$top/complete"
 log "dependencies ready in $(( $(now) - t0 )) s: $prefix"
 echo "$prefix"

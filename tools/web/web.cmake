@@ -67,12 +67,13 @@ target_link_options(lumivarre PRIVATE
   -sPTHREAD_POOL_SIZE=${WEB_THREAD_POOL}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   # The song (11 million stereo frames) is held decoded, with the spectrum's history.
-  -sINITIAL_MEMORY=512MB -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB
+  -sINITIAL_MEMORY=512MB -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB -Wno-pthreads-mem-growth
   -sENVIRONMENT=web,worker
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=ccall,FS
-  # SDL's Web Audio and event code call these from JavaScript.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]"
+  # SDL's Web Audio and event code call these from JavaScript (a file, so no
+  # shell or make reads their "$").
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/tools/web/sdl_library_functions.json
   # An error ends the show, not the page: the page shows it and offers the form again.
   -sEXIT_RUNTIME=0)
 

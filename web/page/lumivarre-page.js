@@ -34,8 +34,11 @@
     document.body.dataset.state = next;
   }
 
-  // The engine's stderr: kept, and shown when a run fails.
+  // The engine's stderr: kept, and shown when a run fails. The runtime's
+  // own note that the main thread waits for a thread at start-up is not the
+  // engine's: the page waits that way on purpose.
   function engineLine(line) {
+    if (line.startsWith('Blocking on the main thread')) return;
     messages.push(line);
     runLines.push(line);
     console.info(line);
