@@ -38,7 +38,7 @@ sources="zlib libpng1.6 libjpeg-turbo libsdl2 libsdl2-image fftw3 libopenmpt"
 packages="emscripten chromium cmake pkg-config dpkg-dev libcli11-dev"
 
 log_name=web-deps
-. "$here/../debian_sources.sh"
+. "$here/../windows/common.sh"
 . "$here/emscripten_env.sh"
 
 cache_key() {

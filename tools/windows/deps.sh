@@ -36,7 +36,7 @@ mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 xvfb xauth dpkg-dev cmake pk
 libcli11-dev zip"
 
 log_name=windows-deps
-. "$here/../debian_sources.sh"
+. "$here/common.sh"
 
 cache_key() {
   {

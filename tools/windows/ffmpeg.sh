@@ -32,7 +32,7 @@ sources="x264 ffmpeg"
 packages="gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev dpkg-dev \
 pkg-config make nasm"
 log_name=windows-ffmpeg
-. "$here/../debian_sources.sh"
+. "$here/common.sh"
 
 cache_key() {
   {

@@ -3,7 +3,7 @@
 # from the math sources of Debian's glibc (the version the Linux build runs
 # on), so that both programs compute the same last bits and draw the same
 # pixels; mingw-w64's own math functions round differently. Installs the
-# toolchain and the deb-src entries it needs (tools/debian_sources.sh); the shim headers
+# toolchain and the deb-src entries it needs (common.sh); the shim headers
 # and the file list are in tools/windows/glibc_math/.
 #
 # Like deps.sh, it builds into a cache outside the build folder, keyed by the
@@ -29,7 +29,7 @@ sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 packages="gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev dpkg-dev"
 log_name=glibc-math
-. "$here/../debian_sources.sh"
+. "$here/common.sh"
 
 cache_key() {
   {

@@ -2,6 +2,7 @@
 // data.pak fetched with a loading indicator, the show in the canvas, the
 // engine's messages, and the URL's options as the command line's:
 //   ?start=MS                      the show starts there (--start)
+//   &resolution=WxH&aspect=A&fsaa=N  the form's choices preset (--resolution, ...)
 //   ?screenshot=MS[,MS...]&resolution=WxH[&aspect=A&fsaa=N&fps=F]
 //                                  those moments drawn without sound, shown
 //                                  on the page, and nothing else (--screenshot)
@@ -263,6 +264,14 @@
   }
   $('form').addEventListener('submit', startShow);
   $('error-back').addEventListener('click', () => window.location.reload());
+  // The display options in the address preset the form, as the command line's do.
+  for (const option of ['resolution', 'aspect', 'fsaa']) {
+    const value = params.get(option);
+    if (value === null || params.get('screenshot') !== null) continue;
+    const list = $(option);
+    if (![...list.options].some((o) => o.value === value)) list.add(new Option(value, value));
+    list.value = value;
+  }
   if (params.get('start') !== null) {
     const ms = Number(params.get('start'));
     $('start-note').textContent = 'Starts at ' + Math.floor(ms / 60000) + ':' +
