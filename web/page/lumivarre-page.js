@@ -68,6 +68,7 @@
   }
 
   function leaveFullscreen() {
+    if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     if (wentFullscreen && document.fullscreenElement) document.exitFullscreen().catch(() => {});
     wentFullscreen = false;
   }
@@ -166,7 +167,14 @@
     if ($('fullscreen').checked && !document.fullscreenElement) {
       $('stage').hidden = false;
       wentFullscreen = true;
-      $('stage').requestFullscreen().catch(() => { wentFullscreen = false; });
+      // Escape kept for the show (its fade), where the browser allows it: a
+      // browser otherwise takes Escape to leave full screen, and the show
+      // would see it only the second time (holding Escape still leaves).
+      $('stage').requestFullscreen()
+        .then(() => {
+          if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+        })
+        .catch(() => { wentFullscreen = false; });
     }
     const size = parseResolution($('resolution').value);
     pictureSize = size || pictureSize;
