@@ -178,7 +178,8 @@ try {
       `the music clock from ${p0.toFixed(0)} ms ran ${(p1 - p0).toFixed(0)} ms in ${(t1 - t0).toFixed(0)} ms of wall clock`);
     // A smaller window: the canvas shrinks to it, shape kept, and drawing goes on.
     await page.setViewport({ width: 500, height: 400 });
-    await page.waitForFunction(() => document.getElementById('canvas').clientWidth <= 500, { timeout: 10000 })
+    // (the resize event comes a moment later; until then the canvas is only clipped to the window)
+    await page.waitForFunction(() => document.getElementById('canvas').clientHeight < 400, { timeout: 10000 })
       .catch(() => {});
     const shrunk = await page.$eval('#canvas', (c) => [c.clientWidth, c.clientHeight]);
     const framesThen = await page.evaluate(() => window.lumivarre.frames());

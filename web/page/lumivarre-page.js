@@ -264,6 +264,12 @@
     lumivarreReady: () => { moduleReady = true; whenModuleReady(); },
     lumivarreShowEnded: showEnded,
     onAbort: (what) => showError(runLines.concat(['lumivarre: the program stopped: ' + what])),
+    // The program ends itself where the desktop program would exit (a driver
+    // refusal in the middle of a show): the page shows why, in every case.
+    quit: (status, toThrow) => {
+      if (status !== 0 && state !== 'error') showError(runLines);
+      throw toThrow;
+    },
   };
 
   if (!window.WebGL2RenderingContext) {
