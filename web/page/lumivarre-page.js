@@ -276,6 +276,12 @@
     showError(['lumivarre: this browser has no WebGL 2, which the show draws with']);
     return;
   }
+  if (!window.crossOriginIsolated) {
+    showError(['lumivarre: the page is not cross-origin isolated, so the show\'s threads cannot start: serve it ' +
+      'over http(s) with the headers "Cross-Origin-Opener-Policy: same-origin" and ' +
+      '"Cross-Origin-Embedder-Policy: require-corp" (make web-serve does)']);
+    return;
+  }
   $('form').addEventListener('submit', startShow);
   $('error-back').addEventListener('click', () => window.location.reload());
   // The display options in the address preset the form, as the command line's do.
