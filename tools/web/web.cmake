@@ -25,8 +25,8 @@ add_compile_options(-pthread -fexceptions)
 include_directories(SYSTEM ${WEB_PREFIX}/include)
 
 # Threads are started ahead, from a pool: the archive reader, the song's
-# decoder, two song streams, picture decoders (engine/engine_textures.cpp
-# takes at most three in a browser) and a message box's watcher.
+# decoder, two song streams and picture decoders (engine/engine_textures.cpp
+# takes at most three in a browser), with one to spare.
 set(WEB_THREAD_POOL 8)
 
 set(LUMIVARRE_ICON_SOURCE ${CMAKE_BINARY_DIR}/program_icon.cpp)
