@@ -37,6 +37,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export SDL_AUDIODRIVER=dummy
 wine wineboot --init >"$run/wineboot.log" 2>&1 || { cat "$run/wineboot.log" >&2; exit 1; }
 wineserver -w
+# One server for the whole session, kept until the cleanup ends it. Left to
+# itself, a server exits a few seconds after its last program, and a program
+# started in that moment has its connection reset ("wine client error:0:
+# recvmsg: Connection reset by peer"): one run in five of the math check.
+wineserver -p
 status=0
 "$@" || status=$?
 exit $status
