@@ -1,4 +1,4 @@
-// The program in a browser: the page (web/page/lumivarre.js) fetches data.pak
+// The program in a browser: the page (web/page/lumivarre-page.js) fetches data.pak
 // into the module's file system and calls in here with a command line of the
 // desktop program's options, built from its form or its URL. A live show runs
 // on the browser's frame callback instead of a loop of its own; a screenshot
