@@ -171,7 +171,9 @@ try {
     await startFromForm(page);
     await page.waitForFunction(() => window.lumivarre.frames() > 10, { timeout: 60000, polling: 100 });
     const [p0, t0] = await page.evaluate(() => [window.lumivarre.position(), performance.now()]);
-    await new Promise((r) => setTimeout(r, 2000));
+    // Over 4 s, so that one slow frame (SwiftShader compiling a scene's
+    // programs) cannot hold the last position back by much of the span.
+    await new Promise((r) => setTimeout(r, 4000));
     const [p1, t1] = await page.evaluate(() => [window.lumivarre.position(), performance.now()]);
     const ratio = (p1 - p0) / (t1 - t0);
     check(p0 >= 215500 && ratio > 0.7 && ratio < 1.3,
