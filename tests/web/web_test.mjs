@@ -207,8 +207,9 @@ try {
     const state = await waitForState(page, ['ended', 'error'], 30);
     const took = (Date.now() - pressed) / 1000;
     const fadeFrames = (await page.evaluate(() => window.lumivarre.frames())) - framesBefore;
-    // The fade runs 0.75 s of frame time: never less, and a few slow frames more.
-    check(state === 'ended' && took >= 0.7 && took < 10 && fadeFrames > 1,
+    // The fade runs 0.75 s of frame time (the first step may count time from
+    // before the key, up to a slow frame's), and then the show ends.
+    check(state === 'ended' && took >= 0.5 && took < 10 && fadeFrames > 1,
       `Escape at ${before.toFixed(0)} ms faded out over ${fadeFrames} frames in ${took.toFixed(2)} s and ended the show: ${state}`);
     check(errors.length === 0, `no console error in the fade (${errors.join(' | ')})`);
     await page.close();
