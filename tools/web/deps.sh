@@ -49,12 +49,7 @@ cache_key() {
   } | sha256sum | cut -c1-16
 }
 
-if [ "${1:-}" = "--prefix-only" ]; then
-  key=$(cache_key)
-  [ -f "$cache_root/$key/complete" ] || { log "no complete cache for key $key"; exit 1; }
-  echo "$cache_root/$key/prefix"
-  exit 0
-fi
+[ "${1:-}" = "--prefix-only" ] && print_prefix_and_exit
 
 t0=$(now)
 install_packages
@@ -64,13 +59,8 @@ command -v npm >/dev/null || { packages=npm; install_packages; }
 ensure_deb_src
 key=$(cache_key)
 prefix=$cache_root/$key/prefix
-# A library whose recipe changed after a cache was made is built again on its
-# own, instead of the whole cache under a new key: its stamp names a revision.
 sdl2_image_revision=2
-if [ -d "$cache_root/$key/stamps" ] &&
-   [ "$(cat "$cache_root/$key/stamps/libsdl2_image.revision" 2>/dev/null)" != "$sdl2_image_revision" ]; then
-  rm -f "$cache_root/$key/stamps/libsdl2_image" "$cache_root/$key/complete"
-fi
+forget_older_revision libsdl2_image "$sdl2_image_revision"
 open_cache "$cache_root/$key" "$prefix"
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
@@ -78,17 +68,8 @@ export PKG_CONFIG_PATH=""
 n="nice -n 19"
 flags="-O2 -pthread"
 
-cmake_build() {  # name, source dir, cmake options...
-  name=$1 src=$2; shift 2
-  [ -d "$src" ] || { log "no source for $name"; exit 1; }
-  b=$top/build/$name
-  rm -rf "$b"
-  $n emcmake cmake -S "$src" -B "$b" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$b.log" 2>&1 ||
-    { tail -n 40 "$b.log" >&2; exit 1; }
-  $n cmake --build "$b" -j "$jobs" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
-  $n cmake --install "$b" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
+cmake_configure() {
+  $n emcmake cmake -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_FIND_ROOT_PATH="$prefix" "$@"
 }
 
 zlib_options="-DZLIB_LIBRARY=$prefix/lib/libz.a -DZLIB_INCLUDE_DIR=$prefix/include"
@@ -161,15 +142,9 @@ build_libopenmpt() {
     $n emmake make -j "$jobs" >>"$b.log" 2>&1 && $n emmake make install >>"$b.log" 2>&1) ||
     { tail -n 40 "$b.log" >&2; exit 1; }
 }
-build_cli11() {
-  # Headers only; a folder of their own, since -I/usr/include would bring in
-  # the Linux system's headers.
-  mkdir -p "$prefix/include" && rm -rf "$prefix/include/CLI" && cp -r /usr/include/CLI "$prefix/include/CLI"
-}
-
 for s in $sources; do step "$(echo "$s" | tr '.-' '__')"; done
 step cli11
-echo "$sdl2_image_revision" >"$top/stamps/libsdl2_image.revision"
+stamp_revision libsdl2_image "$sdl2_image_revision"
 echo "$(( $(now) - t0 ))" >"$top/complete"
 log "dependencies ready in $(( $(now) - t0 )) s: $prefix"
 echo "$prefix"

@@ -1,6 +1,9 @@
 # Shell helpers shared by the cross-builds' scripts (tools/windows/, tools/web/):
-# Debian packages and source packages, and stamped build steps. Sourced, not
-# run; the caller sets log_name, packages, sudo and, before fetch or step, top.
+# Debian packages and source packages, the cache of built libraries and its
+# stamped build steps, and the builds both make. Sourced, not run; the caller
+# sets log_name, packages, sudo, cache_root and cache_key (a function), and,
+# before fetch, step or a build, top, prefix, jobs and n (nice) and, for
+# cmake_build, cmake_configure (a function: cmake with the toolchain's options).
 
 log() { printf '%s: %s\n' "$log_name" "$*" >&2; }
 now() { date +%s; }
@@ -93,4 +96,42 @@ step() {  # name: builds unless its stamp is there, and times it
   "build_$1"
   echo "$(( $(now) - s ))" >"$top/stamps/$1"
   log "$1 took $(cat "$top/stamps/$1") s"
+}
+
+# --prefix-only: prints the prefix of the current key and exits; fails when
+# that cache is not complete.
+print_prefix_and_exit() {
+  key=$(cache_key)
+  [ -f "$cache_root/$key/complete" ] || { log "no complete cache for key $key"; exit 1; }
+  echo "$cache_root/$key/prefix"
+  exit 0
+}
+
+# A library whose recipe changed after a cache was made is built again on its
+# own, instead of the whole cache under a new key: its stamp names a revision.
+# Before open_cache: forgets step $1's stamp unless it has revision $2.
+forget_older_revision() {  # step, revision
+  if [ -d "$cache_root/$key/stamps" ] &&
+     [ "$(cat "$cache_root/$key/stamps/$1.revision" 2>/dev/null)" != "$2" ]; then
+    rm -f "$cache_root/$key/stamps/$1" "$cache_root/$key/complete"
+  fi
+}
+stamp_revision() { echo "$2" >"$top/stamps/$1.revision"; }  # step, revision
+
+cmake_build() {  # name, source dir, cmake options...
+  name=$1 src=$2; shift 2
+  [ -d "$src" ] || { log "no source for $name"; exit 1; }
+  b=$top/build/$name
+  rm -rf "$b"
+  cmake_configure -S "$src" -B "$b" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$b.log" 2>&1 ||
+    { tail -n 40 "$b.log" >&2; exit 1; }
+  $n cmake --build "$b" -j "$jobs" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
+  $n cmake --install "$b" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
+}
+
+build_cli11() {
+  # Headers only; a folder of their own, since -I/usr/include would bring in
+  # the Linux system's headers.
+  mkdir -p "$prefix/include" && rm -rf "$prefix/include/CLI" && cp -r /usr/include/CLI "$prefix/include/CLI"
 }

@@ -47,25 +47,15 @@ cache_key() {
   } | sha256sum | cut -c1-16
 }
 
-if [ "${1:-}" = "--prefix-only" ]; then
-  key=$(cache_key)
-  [ -f "$cache_root/$key/complete" ] || { log "no complete cache for key $key"; exit 1; }
-  echo "$cache_root/$key/prefix"
-  exit 0
-fi
+[ "${1:-}" = "--prefix-only" ] && print_prefix_and_exit
 
 t0=$(now)
 install_packages
 ensure_deb_src
 key=$(cache_key)
 prefix=$cache_root/$key/prefix
-# A library whose recipe changed after a cache was made is built again on its
-# own, instead of the whole cache under a new key: its stamp names a revision.
 fftw3_revision=2
-if [ -d "$cache_root/$key/stamps" ] &&
-   [ "$(cat "$cache_root/$key/stamps/fftw3.revision" 2>/dev/null)" != "$fftw3_revision" ]; then
-  rm -f "$cache_root/$key/stamps/fftw3" "$cache_root/$key/complete"
-fi
+forget_older_revision fftw3 "$fftw3_revision"
 open_cache "$cache_root/$key" "$prefix"
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
 export LUMIVARRE_WINDOWS_PREFIX="$prefix"
@@ -73,17 +63,8 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$triple/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
 n="nice -n 19"
 
-cmake_build() {  # name, source dir, cmake options...
-  name=$1 src=$2; shift 2
-  [ -d "$src" ] || { log "no source for $name"; exit 1; }
-  b=$top/build/$name
-  rm -rf "$b"
-  $n cmake -S "$src" -B "$b" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DLUMIVARRE_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$b.log" 2>&1 ||
-    { tail -n 40 "$b.log" >&2; exit 1; }
-  $n cmake --build "$b" -j "$jobs" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
-  $n cmake --install "$b" >>"$b.log" 2>&1 || { tail -n 40 "$b.log" >&2; exit 1; }
+cmake_configure() {
+  $n cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DLUMIVARRE_WINDOWS_PREFIX="$prefix" "$@"
 }
 
 autotools_build() {  # name, source dir, configure options...
@@ -143,15 +124,9 @@ build_benchmark() {
   cmake_build benchmark "$src" -DGIT_VERSION="$version" -DBENCHMARK_ENABLE_TESTING=OFF \
     -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON
 }
-build_cli11() {
-  # Headers only; a folder of their own, since -I/usr/include would bring in
-  # the Linux system's headers.
-  mkdir -p "$prefix/include" && rm -rf "$prefix/include/CLI" && cp -r /usr/include/CLI "$prefix/include/CLI"
-}
-
 for s in $sources; do step "$(echo "$s" | tr '.-' '__')"; done
 step cli11
-echo "$fftw3_revision" >"$top/stamps/fftw3.revision"
+stamp_revision fftw3 "$fftw3_revision"
 echo "$(( $(now) - t0 ))" >"$top/complete"
 log "dependencies ready in $(( $(now) - t0 )) s: $prefix"
 echo "$prefix"
