@@ -36,10 +36,13 @@ function check(ok, what) {
 
 // ------------------------------------------------------------------ server
 
+// Every server started is stopped on the way out, whatever failed.
+const servers = [];
 function serve(folder) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', [path.join(source, 'tools/web/serve.py'), folder, '0'],
       { stdio: ['ignore', 'pipe', 'inherit'] });
+    servers.push(server);
     server.on('error', reject);
     server.stdout.on('data', (chunk) => {
       const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(chunk.toString());
@@ -239,7 +242,7 @@ try {
     folder.stop();
   }
 } finally {
-  served.stop();
+  for (const server of servers) server.kill();
   await browser.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
