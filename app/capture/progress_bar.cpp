@@ -8,7 +8,7 @@ ProgressBar::ProgressBar(int64_t total, bool enabled)
 
 void ProgressBar::update(int64_t done) {
     lastDone_ = done;
-    if (!enabled_) return;
+    if (!enabled_ || done == shown_) return;
     const auto now = std::chrono::steady_clock::now();
     if (drawn_ && done < total_ && now - lastDraw_ < std::chrono::milliseconds(200)) return;
     lastDraw_ = now;
@@ -30,11 +30,12 @@ void ProgressBar::draw(int64_t done) {
                  static_cast<long long>(total_), speed, eta / 60, eta % 60);
     std::fflush(stderr);
     drawn_ = true;
+    shown_ = done;
 }
 
 void ProgressBar::finish() {
     if (!enabled_) return;
-    if (lastDone_ > 0) draw(lastDone_);
+    if (lastDone_ > 0 && lastDone_ != shown_) draw(lastDone_);
     if (drawn_) std::fputc('\n', stderr);
     drawn_ = false;
 }

@@ -18,6 +18,7 @@ private:
     bool enabled_;
     bool drawn_ = false;
     int64_t lastDone_ = 0;
+    int64_t shown_ = -1;  // the count on screen now
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;
 };

@@ -105,14 +105,14 @@ public:
 
     void stoppedInsideFrame() override {
         if (!opened_) return;
-        bar_->finish();
         finishOutput();
+        finishBar();
         reportStopped();
     }
 
     int finish(const CaptureOutcome& outcome) override {
-        if (bar_) bar_->finish();
         finishOutput();
+        finishBar();
         if (outcome.failed) {
             logShowFailure(outcome.failure);
             reportStopped();
@@ -128,6 +128,14 @@ private:
         bar_.emplace(target_.piece.count, options_.progress || stderrIsTerminal());
         if (opened_) writer_ = std::make_unique<FrameWriter>(*sink_, frameBytes_);
         return opened_;
+    }
+
+    // The bar's last word is what the file holds: every frame handed over is
+    // counted once the writer has finished them.
+    void finishBar() {
+        if (!bar_) return;
+        if (written_ > 0) bar_->update(written_);
+        bar_->finish();
     }
 
     // Whatever happened, what was written is finished off so it plays; a

@@ -140,17 +140,27 @@ array=$(echo "$ids" | sed -n 's/.*job array \([0-9]*\);.*/\1/p')
 join=$(echo "$ids" | sed -n 's/.*join: job \([0-9]*\).*/\1/p')
 [ -n "$array" ] && [ -n "$join" ] || fail "submit.sh did not name its jobs: $ids"
 
-# A piece has drawn a frame once its progress bar, in its Slurm output, counts one.
-progress() { tr '\r' '\n' <"slurm-${array}_$1.out" | grep -Eo "[0-9]+/$PIECE_FRAMES frames" | tail -n 1; }
-drawn() {
-    wait_for "progress $1 | grep -q '^[1-9]'" 180 || { show_logs; fail "piece $1 never drew a frame"; }
-}
-# Freezes pieces with all they started, as soon as both have drawn a frame,
-# and makes sure each was frozen part-way: the bar always shows the last
-# frame, and a piece's file is finished only after it.
+# A piece has drawn a frame once its progress bar, in its Slurm output, counts
+# one; the bar's last count is the piece's last frame, printed only once its
+# file is finished.
+progress() { tr '\r' '\n' 2>/dev/null <"slurm-${array}_$1.out" | grep -Eo "[0-9]+/$PIECE_FRAMES frames" | tail -n 1; }
+# Freezes each piece (SIGSTOP to the program and its ffmpeg, found on this
+# node by their file) the moment its bar counts a frame: straight from here,
+# since a signal through the controller can take longer than a piece lasts.
+# Then makes sure each was frozen part-way.
 freeze() {
-    for k in "$@"; do drawn "$k"; done
-    for k in "$@"; do scancel --full --signal=STOP "${array}_$k"; done
+    left=" $* "
+    tries=1800
+    while [ -n "$(echo "$left" | tr -d ' ')" ]; do
+        for k in $left; do
+            progress "$k" | grep -q '^[1-9]' || continue
+            pkill -STOP -f "show.mkv.pieces/part-$k.mkv"
+            left=$(echo "$left" | sed "s/ $k / /")
+        done
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { show_logs; fail "pieces$left never drew a frame"; }
+        sleep 0.1
+    done
     sleep 1
     for k in "$@"; do
         case "$(progress "$k")" in
@@ -179,7 +189,7 @@ states=$(wait_job "$array2" 180)
 # Piece 3 is still frozen: the join must not have run.
 sleep 3
 [ "$(state "$join2")" = "PENDING " ] || { show_logs; fail "the join ran while piece 3 was still rendering: $(state "$join2")"; }
-scancel --full --signal=CONT "${array}_3"
+pkill -CONT -f "show.mkv.pieces/part-3.mkv"
 states=$(wait_job "$join2" 300)
 [ "$states" = "COMPLETED " ] || { show_logs; cat ./*.out; fail "the join after piece 2 was rendered again ended $states"; }
 [ "$(state "$join")" = "CANCELLED " ] || fail "the first join ended $(state "$join"), not CANCELLED (replaced)"
