@@ -17,27 +17,32 @@ using namespace orbisane_detail;
 
 namespace {
 
-// One file for the whole run, rewritten for every input.
-const std::string& archivePath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/lumivarre-fuzz-XXXXXX";
+// One file for the whole run, rewritten for every input and removed at exit.
+// Its name is a plain array: a std::string here would be destroyed before the
+// exit handler that needs it runs (handlers run in reverse order, and the
+// string's destructor is registered after the handler), and the file stayed.
+const char* archivePath() {
+    static char name[] = "/tmp/lumivarre-fuzz-XXXXXX";
+    static const bool made = [] {
         const int fd = ::mkstemp(name);
-        if (fd >= 0) ::close(fd);
-        std::atexit([] { std::remove(archivePath().c_str()); });
-        return std::string(name);
+        if (fd < 0) return false;
+        ::close(fd);
+        std::atexit([] { std::remove(name); });
+        return true;
     }();
-    return path;
+    return made ? name : nullptr;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(archivePath().c_str(), "wb");
+    const char* path = archivePath();
+    std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
     if (!file) return 0;
     const bool written = std::fwrite(data, 1, size, file) == size;
     if (std::fclose(file) != 0 || !written) return 0;
 
-    if (archiveTryOpen(archivePath().c_str()).empty()) {
+    if (archiveTryOpen(path).empty()) {
         for (const std::string& name : archiveList()) {
             try {
                 const std::vector<uint8_t> bytes = archiveRead(name.c_str());

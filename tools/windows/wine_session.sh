@@ -32,6 +32,10 @@ for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
 [ -s "$run/display" ] || { cat "$run/xvfb.log" >&2; echo "$0: Xvfb did not start" >&2; exit 1; }
 
 export DISPLAY=":$(cat "$run/display")"
+# Wine keeps its server's socket in a folder under TMPDIR, which would outlive
+# the run: here it is removed with the run's folder.
+mkdir "$run/tmp"
+export TMPDIR="$run/tmp"
 export WINEPREFIX="$run/prefix" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export SDL_AUDIODRIVER=dummy
