@@ -189,6 +189,8 @@ states=$(wait_job "$array2" 180)
 # Piece 3 is still frozen: the join must not have run.
 sleep 3
 [ "$(state "$join2")" = "PENDING " ] || { show_logs; fail "the join ran while piece 3 was still rendering: $(state "$join2")"; }
+# Resumed the way it was frozen: the controller's SIGCONT does not reach an
+# ffmpeg stopped from outside Slurm.
 pkill -CONT -f "show.mkv.pieces/part-3.mkv"
 states=$(wait_job "$join2" 300)
 [ "$states" = "COMPLETED " ] || { show_logs; cat ./*.out; fail "the join after piece 2 was rendered again ended $states"; }
